@@ -1,0 +1,350 @@
+#include "text/text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace tv {
+namespace {
+
+constexpr char kFullWidthSpace1 = '\xA1';
+constexpr char kFullWidthSpace2 = '\xA1';
+
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    t[i] = static_cast<unsigned char>((i >= 'A' && i <= 'Z') ? i + 32 : i);
+  }
+  return t;
+}
+constexpr auto kFold = MakeFoldTable();
+
+inline unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)]; }
+
+// A byte below 0x80 always ends a character (it is either a character of its
+// own or a trail byte), so the position after it is a boundary. Inside a run
+// of bytes of 0x80 or more that follows a boundary, every other position is
+// one. So whether `pos` starts a character depends only on the length of the
+// run of high bytes just before it, counted back to `known`, a position known
+// to be a boundary.
+bool IsBoundary(std::string_view s, std::size_t pos, std::size_t known) {
+  std::size_t run = 0;
+  std::size_t i = pos;
+  while (i > known && IsLeadByte(s[i - 1])) {
+    --i;
+    ++run;
+  }
+  return run % 2 == 0;
+}
+
+}  // namespace
+
+Text Trim(std::string_view s) {
+  auto isSpaceAt = [&](std::size_t i) { return s[i] == ' '; };
+  std::size_t b = 0, e = s.size();
+  for (;;) {
+    if (b < e && isSpaceAt(b)) {
+      ++b;
+    } else if (b + 1 < e && s[b] == kFullWidthSpace1 && s[b + 1] == kFullWidthSpace2) {
+      b += 2;
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (e > b && s[e - 1] == ' ') {
+      --e;
+    } else if (e >= b + 2 && s[e - 2] == kFullWidthSpace1 && s[e - 1] == kFullWidthSpace2 &&
+               IsBoundary(s, e - 2, b)) {
+      e -= 2;
+    } else {
+      break;
+    }
+  }
+  return Text(s.substr(b, e - b));
+}
+
+Text CutAtNul(std::string_view s) {
+  const auto z = s.find('\0');
+  return Text(z == std::string_view::npos ? s : s.substr(0, z));
+}
+
+Text UpperAscii(std::string_view s) {
+  Text out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+Text LowerAscii(std::string_view s) {
+  Text out(s);
+  for (char& c : out) c = static_cast<char>(Fold(c));
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+std::size_t FindText(std::string_view hay, std::string_view needle, bool ignoreCase,
+                     std::size_t from) {
+  if (from > hay.size()) return kNotFound;
+  const std::size_t n = needle.size();
+  if (n == 0) return from;
+  if (hay.size() - from < n) return kNotFound;
+
+  // Horspool over folded bytes: compare the last byte of the window first and
+  // skip by how far that byte lies from the needle's end. Candidates that
+  // match are then checked for starting on a character boundary.
+  std::array<unsigned char, 256> map{};
+  for (int i = 0; i < 256; ++i) {
+    map[i] = ignoreCase ? kFold[i] : static_cast<unsigned char>(i);
+  }
+  std::array<std::size_t, 256> skip;
+  skip.fill(n);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const auto c = static_cast<unsigned char>(needle[i]);
+    const std::size_t d = n - 1 - i;
+    if (ignoreCase) {
+      skip[kFold[c]] = d;
+      if (c >= 'a' && c <= 'z') skip[c - 32] = d;
+      if (c >= 'A' && c <= 'Z') skip[c + 32] = d;
+    } else {
+      skip[c] = d;
+    }
+  }
+  const unsigned char last = map[static_cast<unsigned char>(needle[n - 1])];
+  const char* h = hay.data();
+  const char* nd = needle.data();
+  std::size_t known = from;  // a position known to start a character
+  std::size_t pos = from;
+  const std::size_t end = hay.size() - n;
+  while (pos <= end) {
+    const auto c = static_cast<unsigned char>(h[pos + n - 1]);
+    if (map[c] == last) {
+      std::size_t i = 0;
+      if (ignoreCase) {
+        while (i + 1 < n && kFold[static_cast<unsigned char>(h[pos + i])] ==
+                                kFold[static_cast<unsigned char>(nd[i])]) {
+          ++i;
+        }
+      } else {
+        while (i + 1 < n && h[pos + i] == nd[i]) ++i;
+      }
+      if (i + 1 == n) {
+        if (IsBoundary(hay, pos, known)) return pos;
+        // pos is a trail byte, so pos + 1 starts a character.
+        known = pos + 1;
+        pos += 1;
+        continue;
+      }
+    }
+    pos += skip[c];
+  }
+  return kNotFound;
+}
+
+Text ReplaceFirst(std::string_view s, std::string_view what, std::string_view with,
+                  bool ignoreCase) {
+  const std::size_t at = FindText(s, what, ignoreCase);
+  if (at == kNotFound || what.empty()) return Text(s);
+  Text out;
+  out.reserve(s.size() - what.size() + with.size());
+  out.append(s.substr(0, at)).append(with).append(s.substr(at + what.size()));
+  return out;
+}
+
+std::vector<Text> SplitCrLf(std::string_view s) {
+  std::vector<Text> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = s.find("\r\n", start);
+    if (at == std::string_view::npos) break;
+    pieces.emplace_back(s.substr(start, at - start));
+    start = at + 2;
+  }
+  if (start < s.size()) pieces.emplace_back(s.substr(start));
+  return pieces;
+}
+
+namespace {
+
+// Full-width forms (0xA3 0xA0 + c in code page 936) map to ASCII c; the
+// full-width space is 0xA1 0xA1.
+Text MapFullWidth(std::string_view s) {
+  Text out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 && i + 1 < s.size()) {
+      const auto t = static_cast<unsigned char>(s[i + 1]);
+      if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) {
+        out.push_back(static_cast<char>(t - 0x80));
+      } else if (c == 0xA1 && t == 0xA1) {
+        out.push_back(' ');
+      } else {
+        out.push_back(s[i]);
+        out.push_back(s[i + 1]);
+      }
+      ++i;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+double TextToNumber(std::string_view s) {
+  const Text t = MapFullWidth(s);
+  std::size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
+  std::size_t j = i;
+  if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+  std::size_t digits = 0;
+  while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j, ++digits;
+  if (j < t.size() && t[j] == '.') {
+    ++j;
+    while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  // strtod on a copy made of nothing but sign, digits and point reads it the
+  // same in every locale but one that uses another decimal mark; avoid that
+  // by parsing by hand.
+  double value = 0.0, scale = 1.0;
+  bool negative = false, fraction = false;
+  for (std::size_t k = i; k < j; ++k) {
+    const char c = t[k];
+    if (c == '-') negative = true;
+    else if (c == '.') fraction = true;
+    else if (c >= '0' && c <= '9') {
+      if (fraction) {
+        scale /= 10.0;
+        value += (c - '0') * scale;
+      } else {
+        value = value * 10.0 + (c - '0');
+      }
+    }
+  }
+  return negative ? -value : value;
+}
+
+Text ClipToWidth(std::string_view s, std::size_t width) {
+  if (s.size() <= width) return Text(s);
+  std::size_t end = 0;
+  while (end < s.size()) {
+    const std::size_t len = (IsLeadByte(s[end]) && end + 1 < s.size()) ? 2 : 1;
+    if (end + len > width) break;
+    end += len;
+  }
+  return Text(s.substr(0, end));
+}
+
+// --- UTF-8 <-> UTF-16, by hand so that every platform decodes alike. ---
+
+std::u16string Utf8ToWide(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    std::uint32_t cp = 0xFFFD;
+    std::size_t len = 1;
+    auto cont = [&](std::size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
+    if (c < 0x80) {
+      cp = c;
+    } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+      cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+      const std::uint32_t v = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
+        cp = v;
+        len = 3;
+      }
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      const std::uint32_t v = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) |
+                              ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+      if (v >= 0x10000 && v <= 0x10FFFF) {
+        cp = v;
+        len = 4;
+      }
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string WideToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 3);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    std::uint32_t cp = utf16[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+Text WideToAnsi(std::u16string_view utf16) {
+  const auto z = utf16.find(u'\0');
+  if (z != std::u16string_view::npos) utf16 = utf16.substr(0, z);
+  // Code page 936 has no characters outside the basic plane: each one, and
+  // each stray surrogate, becomes one "?".
+  std::u16string bmp;
+  bmp.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      if (u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
+      bmp.push_back(u'?');
+    } else {
+      bmp.push_back(u);
+    }
+  }
+  return detail::WideToCodePage936(bmp);
+}
+
+std::u16string AnsiToWide(std::string_view ansi) { return detail::CodePage936ToWide(ansi); }
+
+Text Utf8ToAnsi(std::string_view utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+
+std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(AnsiToWide(ansi)); }
+
+}  // namespace tv

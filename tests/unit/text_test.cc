@@ -1,0 +1,145 @@
+// Expected values here are written as explicit bytes on purpose: a test that
+// shares the compiler's literal conversion with the code cannot see a
+// mistake in it.
+#include "text/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+TEST(Trim, RemovesAsciiAndFullWidthSpacesOnly) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"  ab  ", "ab"},
+      {"\xA1\xA1 ab\xA1\xA1", "ab"},
+      {"\tab\r\n", "\tab\r\n"},  // CR, LF and TAB stay
+      {"   ", ""},
+      {"", ""},
+      // 0xB0 0xA1 is one character; its trail byte followed by 0xA1 is not a
+      // full-width space and must survive.
+      {"\xB0\xA1\xA1", "\xB0\xA1\xA1"},
+      {"\xB0\xA1\xA1\xA1", "\xB0\xA1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Trim(c.in), c.out) << c.in;
+}
+
+TEST(FindText, NeverStartsOnATrailByte) {
+  // 0xB0 0x41 is one double-byte character whose trail byte is "A".
+  const std::string hay = "x\xB0" "A" "A";
+  EXPECT_EQ(FindText(hay, "A"), 3u);
+  EXPECT_EQ(FindText("\xB0\x41", "A"), kNotFound);
+  // After a run of three high bytes the next byte is a trail byte.
+  EXPECT_EQ(FindText("\xB0\xB1\xB2\x41\x41", "A"), 4u);
+  EXPECT_EQ(FindText("\xB0\xB1\x41", "A"), 2u);
+}
+
+TEST(FindText, FoldsAsciiCaseOnlyWhenAsked) {
+  EXPECT_EQ(FindText("xxSTARTabc", "start", true), 2u);
+  EXPECT_EQ(FindText("xxSTARTabc", "start", false), kNotFound);
+  // 0xC1 and 0xE1 differ by 0x20 but are not letters.
+  EXPECT_EQ(FindText("\xC1\xA1", "\xE1\xA1", true), kNotFound);
+  EXPECT_EQ(FindText("abc", "", true), 0u);
+  EXPECT_EQ(FindText("ab", "abc"), kNotFound);
+  EXPECT_EQ(FindText("abcabc", "abc", false, 1), 3u);
+}
+
+TEST(FindText, FindsEveryPlacementInALongText) {
+  std::string hay(5000, 'x');
+  for (std::size_t i = 0; i < hay.size(); i += 7) hay[i] = '\xB5';  // lead bytes
+  const std::string needle = "<td Class=\"tdc\">";
+  for (std::size_t at : {0u, 1u, 998u, 4984u}) {
+    std::string h = hay;
+    h.replace(at, needle.size(), needle);
+    const std::size_t want = FindText(h, needle);
+    // The first boundary-aligned occurrence, computed by a plain walk.
+    std::size_t expect = kNotFound;
+    for (std::size_t p = 0; p + needle.size() <= h.size();) {
+      if (h.compare(p, needle.size(), needle) == 0) {
+        expect = p;
+        break;
+      }
+      p += (static_cast<unsigned char>(h[p]) >= 0x80) ? 2 : 1;
+    }
+    EXPECT_EQ(want, expect) << at;
+    EXPECT_EQ(FindText(h, "<TD CLASS=\"TDC\">", true), expect) << at;
+  }
+}
+
+TEST(SplitCrLf, KeepsEmptyPiecesButNoEmptyTail) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitCrLf("A\r\nB\r\n"), (V{"A", "B"}));
+  EXPECT_EQ(SplitCrLf("A\r\n\r\nB"), (V{"A", "", "B"}));
+  EXPECT_EQ(SplitCrLf("\r\n"), (V{""}));
+  EXPECT_EQ(SplitCrLf(""), V{});
+  EXPECT_EQ(SplitCrLf("A\nB"), (V{"A\nB"}));
+}
+
+TEST(TextToNumber, ReadsTheLongestDecimalPrefix) {
+  struct Case {
+    std::string in;
+    double out;
+  } cases[] = {
+      {"0.96\r\n", 0.96},
+      {"  1.0 beta", 1.0},
+      {"0.100", 0.1},
+      {"\xA3\xB0\xA3\xAE\xA3\xB9\xA3\xB6", 0.96},  // full-width 0.96
+      {"\xA1\xA1" "12", 12},                         // full-width space skipped
+      {"abc", 0},
+      {"", 0},
+      {"-3x", -3},
+      {"8080", 8080},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.in), c.out) << c.in;
+}
+
+TEST(ReplaceFirst, ReplacesOnlyTheFirstIgnoringCase) {
+  EXPECT_EQ(ReplaceFirst("%0d%0aA%0D%0AB", "%0D%0A", "", true), "A%0D%0AB");
+  EXPECT_EQ(ReplaceFirst("abc", "x", "y"), "abc");
+}
+
+TEST(ClipToWidth, NeverCutsADoubleByteCharacter) {
+  EXPECT_EQ(ClipToWidth("ab\xB5\xA5", 3), "ab");
+  EXPECT_EQ(ClipToWidth("ab\xB5\xA5", 4), "ab\xB5\xA5");
+  EXPECT_EQ(ClipToWidth("abcdef", 4), "abcd");
+  EXPECT_EQ(ClipToWidth("\xB5\xA5\xB5\xA5", 3), "\xB5\xA5");
+}
+
+TEST(CaseHelpers, FoldAsciiOnly) {
+  EXPECT_EQ(UpperAscii("ab\xE1z"), "AB\xE1Z");
+  EXPECT_EQ(LowerAscii("AB\xC1Z"), "ab\xC1z");
+  EXPECT_TRUE(EqualsIgnoreCase("Post", "pOST"));
+  EXPECT_FALSE(EqualsIgnoreCase("\xC1", "\xE1"));
+  EXPECT_EQ(CutAtNul(std::string("ab\0cd", 5)), "ab");
+}
+
+TEST(Conversions, Utf8ToAnsi) {
+  // 单号 in UTF-8 and in code page 936.
+  const std::string utf8 = "\xE5\x8D\x95\xE5\x8F\xB7";
+  const std::string gbk = "\xB5\xA5\xBA\xC5";
+  EXPECT_EQ(Utf8ToAnsi(utf8), gbk);
+  EXPECT_EQ(Utf8ToAnsi(utf8 + "x"), gbk + "x");
+  EXPECT_EQ(Utf8ToAnsi(""), "");
+  EXPECT_EQ(AnsiToUtf8(gbk), utf8);
+  // Stops at the first zero character.
+  EXPECT_EQ(Utf8ToAnsi(std::string("a\0b", 3)), "a");
+  // A byte-order mark is converted like any other character; U+FEFF has no
+  // form in code page 936, so it becomes "?".
+  EXPECT_EQ(Utf8ToAnsi("\xEF\xBB\xBFok"), "?ok");
+  // Invalid UTF-8 and characters outside the code page become "?".
+  EXPECT_EQ(Utf8ToAnsi("a\xFF" "b"), "a?b");
+  EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"), "?");
+}
+
+TEST(Conversions, WideToAnsi) {
+  const std::u16string w = u"\u5355\u53F7";
+  EXPECT_EQ(WideToAnsi(w), "\xB5\xA5\xBA\xC5");
+  EXPECT_EQ(WideToAnsi(std::u16string(u"ab\0cd", 5)), "ab");
+  EXPECT_EQ(AnsiToWide("\xB5\xA5\xBA\xC5" "A"), std::u16string(u"\u5355\u53F7A"));
+  EXPECT_EQ(Utf8ToWide("\xF0\x9F\x98\x80"), std::u16string(u"\U0001F600"));
+  EXPECT_EQ(WideToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace tv
