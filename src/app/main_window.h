@@ -4,13 +4,12 @@
 // Front ends call these from their widgets' events.
 #pragma once
 
+#include "app/couriers.h"
 #include "app/program.h"
 
 namespace tv {
 
 inline constexpr const char* kAppVersion = "0.95";
-inline constexpr int kEmsIndex = 15;
-inline constexpr int kCourierCount = 24;
 
 // 单号 changed (typed or written by the program): AutoSelectEms.
 void OnNumbersChanged(Program& p);
