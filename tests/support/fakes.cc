@@ -2,28 +2,8 @@
 
 #include <fstream>
 
-#include "app/main_window.h"
 
 namespace tv::test {
-
-Text FakeWindow::GetText(Ctl c) {
-  auto it = texts.find(c);
-  return it == texts.end() ? Text() : it->second;
-}
-
-void FakeWindow::SetText(Ctl c, const Text& text) {
-  texts[c] = text;
-  if (program == nullptr) return;
-  if (c == Ctl::单号) OnNumbersChanged(*program);
-  if (c == Ctl::验证码输入) OnCodeChanged(*program);
-}
-
-void FakeWindow::SetFocus(Ctl c) {
-  focusMoves.push_back(c);
-  if (program == nullptr) return;
-  if (c == Ctl::单号) OnNumbersFocus(*program);
-  if (c == Ctl::验证码输入) OnCodeFocus(*program);
-}
 
 MsgAnswer FakeWindow::MessageBox(const Text& text, const Text& title, int style) {
   messages.push_back({text, title, style});
@@ -37,41 +17,6 @@ MsgAnswer FakeWindow::MessageBox(const Text& text, const Text& title, int style)
 void FakeWindow::OpenModal(Win w) {
   opened.push_back(w);
   if (onOpenModal) onOpenModal(w);
-}
-
-void FakeWindow::ListClear() {
-  columns.clear();
-  columnWidths.clear();
-  rows.clear();
-  selectedRow = -1;
-  arrows.clear();
-}
-
-void FakeWindow::ListAddColumn(const Text& header, int width) {
-  columns.push_back(header);
-  columnWidths.push_back(width);
-}
-
-void FakeWindow::ListAddRow(const std::vector<Text>& cells) { rows.push_back(cells); }
-
-Text FakeWindow::ListCell(int row, int column) {
-  if (row < 0 || row >= static_cast<int>(rows.size())) return {};
-  const auto& r = rows[static_cast<std::size_t>(row)];
-  return column >= 0 && column < static_cast<int>(r.size()) ? r[static_cast<std::size_t>(column)]
-                                                            : Text();
-}
-
-int FakeWindow::ListSortArrow(int column) {
-  auto it = arrows.find(column);
-  return it == arrows.end() ? -1 : it->second;
-}
-
-std::vector<int> FakeWindow::Ticked() const {
-  std::vector<int> out;
-  for (int i = 0; i < 24; ++i) {
-    if (ticks[i]) out.push_back(i);
-  }
-  return out;
 }
 
 HttpResult FakeHttp::Answer(const SentRequest& r, bool cutAtNul) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/memory_window.h"
 #include "app/program.h"
 #include "support/test_support.h"
 
@@ -23,73 +24,29 @@ struct ShownMessage {
   bool operator==(const ShownMessage&) const = default;
 };
 
-class FakeWindow : public WindowPort {
+// The in-memory window, recording what the tests look at.
+class FakeWindow : public MemoryWindow {
  public:
-  Program* program = nullptr;  // set by TestProgram; the rules run against it
-
-  std::map<Ctl, Text> texts;
-  bool ticks[24] = {};
-  int current = -1;
-  std::map<Ctl, bool> defaultButton;
-  Bytes picture;
   int pictureSets = 0;
   std::vector<Ctl> focusMoves;
   std::vector<ShownMessage> messages;
   std::deque<MsgAnswer> answers;  // answers to questions, in order; OK when empty
-  std::map<Win, Text> captions;
-  Text trayTip;
-  Text statusText[2];
   std::vector<Win> opened, closed;
   std::function<void(Win)> onOpenModal;  // plays the user inside a modal window
   // Runs whenever a message box is shown (a user acting meanwhile).
   std::function<void(const ShownMessage&)> onMessage;
 
-  // The list view.
-  std::vector<Text> columns;
-  std::vector<int> columnWidths;
-  std::vector<std::vector<Text>> rows;
-  int selectedRow = -1;
-  std::map<int, int> arrows;
-  int comboSelection = 0;
-  bool boxes[24] = {};
-
-  Text GetText(Ctl c) override;
-  void SetText(Ctl c, const Text& text) override;
-  bool IsTicked(int courier) override { return ticks[courier]; }
-  void SetTicked(int courier, bool t) override { ticks[courier] = t; }
-  int CurrentItem() override { return current; }
-  void SetCurrentItem(int courier) override { current = courier; }
-  void SetDefaultButton(Ctl b, bool d) override { defaultButton[b] = d; }
   void SetPicture(const Bytes& image) override {
-    picture = image;
+    MemoryWindow::SetPicture(image);
     ++pictureSets;
   }
-  void SetFocus(Ctl c) override;
+  void SetFocus(Ctl c) override {
+    focusMoves.push_back(c);
+    MemoryWindow::SetFocus(c);
+  }
   MsgAnswer MessageBox(const Text& text, const Text& title, int style) override;
-  void SetCaption(Win w, const Text& c) override { captions[w] = c; }
-  void SetTrayTip(const Text& tip) override { trayTip = tip; }
-  void SetStatusText(int part, const Text& t) override { statusText[part] = t; }
   void OpenModal(Win w) override;
   void CloseWindow(Win w) override { closed.push_back(w); }
-
-  void ListClear() override;
-  void ListAddColumn(const Text& header, int width) override;
-  void ListAddRow(const std::vector<Text>& cells) override;
-  void ListReplaceRows(const std::vector<std::vector<Text>>& r) override { rows = r; }
-  void ListSetColumnWidth(int column, int width) override { columnWidths.at(column) = width; }
-  int ListRowCount() override { return static_cast<int>(rows.size()); }
-  int ListColumnCount() override { return static_cast<int>(columns.size()); }
-  Text ListCell(int row, int column) override;
-  int ListSelectedRow() override { return selectedRow; }
-  int ListSortArrow(int column) override;
-  void ListSetSortArrow(int column, int image) override { arrows[column] = image; }
-  int ComboSelection() override { return comboSelection; }
-  void SetComboSelection(int index) override { comboSelection = index; }
-  bool IsBoxTicked(int courier) override { return boxes[courier]; }
-  void SetBoxTicked(int courier, bool t) override { boxes[courier] = t; }
-
-  // Ticked couriers, for compact assertions.
-  std::vector<int> Ticked() const;
 };
 
 class FakeBrowser : public BrowserPort {
