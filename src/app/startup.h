@@ -1,0 +1,19 @@
+// Start-up and exit of the main window, shared by every front end.
+#pragma once
+
+#include "app/program.h"
+
+namespace tv {
+
+// The main window's created handler: version and caption, the empty table
+// file when there is none, the saved list, the tray tip, the welcome text,
+// and the EMS form values.
+void InitMainWindow(Program& p);
+
+// Every exit path: deletes the result page file and closes the table.
+void ExitCleanup(Program& p);
+
+// The maker's welcome text shown at start-up.
+Text WelcomeUrl();
+
+}  // namespace tv

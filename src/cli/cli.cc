@@ -1,0 +1,332 @@
+#include "cli/cli.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "about/update.h"
+#include "app/couriers.h"
+#include "app/main_window.h"
+#include "app/memory_window.h"
+#include "app/platform.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "cli/console.h"
+#include "net/curl/curl_http.h"
+#include "net/sites.h"
+#include "query/run_query.h"
+#include "query/codes.h"
+#include "sandbox/sandbox.h"
+#include "saved/saved_list.h"
+#include "saved/number_windows.h"
+#include "text/text.h"
+
+namespace tv::cli {
+namespace {
+
+constexpr const char* kUsage =
+    R"(Usage: tarvolin-cli [--sandbox | --sites HOST:PORT] [--yes] COMMAND ...
+
+Looks up parcels at 24 couriers, keeps saved numbers and checks for updates,
+as the desktop program does. Text on the terminal is UTF-8.
+
+Where the program goes:
+  --sandbox           start the built-in courier sandbox on loopback and point
+                      every site at it (no internet needed)
+  --sites HOST:PORT   point every site at HOST:PORT (also: TARVOLIN_SITES)
+  --yes               answer OK to every question (default: Cancel)
+
+Commands:
+  query [--courier NAME|INDEX]... [--all] [--code CODE] [--file FILE]
+        [--show] [NUMBER...]
+      Runs the query of the 查询 button for the ticked couriers, in the
+      program's fixed order. Numbers come from the arguments or from FILE
+      (UTF-8, one per line). Message boxes go to standard error in the order
+      they appear; the result page's path and every navigation are printed.
+      --show prints the last result page as text. When a courier needs a
+      verification code and --code is not given, the code image is fetched,
+      saved to a file, and the code is read from the terminal.
+  refresh-codes [--courier NAME|INDEX]...
+      Fetches fresh code images (as the 刷新验证码 button) and saves the last.
+  couriers
+      Lists the 24 couriers with their index ("*": several numbers at once).
+  saved list
+  saved add NUMBER COURIER [REMARK]
+  saved edit ROW NUMBER COURIER [REMARK]
+  saved delete ROW
+  saved clear
+  saved sort COLUMN
+      The saved numbers (rows and columns count from 0).
+  update
+      Compares the program's version with the maker's version file.
+  help
+      The program's help message.
+
+Files: the saved numbers in $XDG_DATA_HOME/tarvolin/Danhao.edb, the result
+page in a private directory under $XDG_RUNTIME_DIR (or $TMPDIR).
+)";
+
+// Terminal text (UTF-8) to the program's code page and back.
+Text In(const std::string& s) { return Utf8ToAnsi(s); }
+std::string Out(const Text& s) { return AnsiToUtf8(s); }
+
+struct UsageError {
+  std::string what;
+};
+
+int ParseCourier(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
+    const int i = std::stoi(arg);
+    if (i >= 0 && i < kCourierCount) return i;
+  }
+  const int i = CourierIndexOf(In(arg));
+  if (i < 0) throw UsageError{"unknown courier: " + arg + " (see 'couriers')"};
+  return i;
+}
+
+int ParseIndex(const std::string& arg, const char* what) {
+  if (arg.empty() || arg.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError{std::string("not a ") + what + ": " + arg};
+  }
+  return std::stoi(arg);
+}
+
+// Reads a UTF-8 file of numbers, one per line, into the box's CR LF form.
+Text ReadNumbersFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError{"cannot read " + file};
+  std::string line, joined;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!first) joined += "\r\n";
+    joined += line;
+    first = false;
+  }
+  return In(joined);
+}
+
+class Session {
+ public:
+  Session(CliIo& io, bool yes)
+      : window_(io, yes), browser_(io), http_([] {}), program_(window_, browser_, http_, platform_) {
+    // A terminal has no events to pump while a transfer runs.
+    window_.program = &program_;
+  }
+  Program& program() { return program_; }
+  ConsoleWindow& window() { return window_; }
+  ConsoleBrowser& browser() { return browser_; }
+
+ private:
+  ConsoleWindow window_;
+  ConsoleBrowser browser_;
+  NativePlatform platform_;
+  CurlHttp http_;
+  Program program_;
+};
+
+std::filesystem::path SaveCodeImage(Program& p, const Bytes& image) {
+  auto file = p.platform.ResultPagePath().parent_path() / ("code" + ImageExtension(image));
+  p.platform.WriteFileBytes(file, image);
+  return file;
+}
+
+int Query(Session& s, CliIo& io, std::vector<std::string> args) {
+  Program& p = s.program();
+  std::vector<int> couriers;
+  std::optional<std::string> code;
+  std::optional<Text> numbers;
+  std::vector<std::string> positional;
+  bool show = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      return args[++i];
+    };
+    if (a == "--courier") couriers.push_back(ParseCourier(value()));
+    else if (a == "--all") for (int c = 0; c < kCourierCount; ++c) couriers.push_back(c);
+    else if (a == "--code") code = value();
+    else if (a == "--file") numbers = ReadNumbersFile(value());
+    else if (a == "--show") show = true;
+    else if (a.rfind("--", 0) == 0) throw UsageError{"unknown option: " + a};
+    else positional.push_back(a);
+  }
+  if (!positional.empty()) {
+    std::string joined;
+    for (std::size_t i = 0; i < positional.size(); ++i) joined += (i ? "\r\n" : "") + positional[i];
+    numbers = In(joined);
+  }
+
+  InitMainWindow(p);
+  // As a user would: type the numbers (which may tick EMS by itself), then
+  // tick the couriers; the first one ticked becomes the current item.
+  p.window.SetText(Ctl::单号, numbers.value_or(""));
+  for (int c : couriers) p.window.SetTicked(c, true);
+  if (!couriers.empty()) p.window.SetCurrentItem(couriers.front());
+
+  bool needsCode = false;
+  for (int c : {2, 5, 6, kEmsIndex}) needsCode = needsCode || p.window.IsTicked(c);
+  if (needsCode && !code) {
+    // Press 刷新验证码, read the image, type the code.
+    RefreshCodes(p);
+    if (!s.window().picture.empty()) {
+      const auto image = SaveCodeImage(p, s.window().picture);
+      code = io.readCode ? io.readCode(image) : std::nullopt;
+      if (!code) {
+        io.err << "no verification code given\n";
+        ExitCleanup(p);
+        return 1;
+      }
+    }
+  }
+  if (code) p.window.SetText(Ctl::验证码输入, In(*code));
+
+  RunQuery(p);
+  if (show) s.browser().ShowLastPage(p);
+  ExitCleanup(p);
+  return 0;
+}
+
+int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& args) {
+  Program& p = s.program();
+  InitMainWindow(p);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--courier" || i + 1 >= args.size()) throw UsageError{"usage: refresh-codes [--courier NAME]..."};
+    p.window.SetTicked(ParseCourier(args[++i]), true);
+  }
+  RefreshCodes(p);
+  if (!s.window().picture.empty()) io.out << "code image: " << SaveCodeImage(p, s.window().picture).string() << "\n";
+  ExitCleanup(p);
+  return 0;
+}
+
+void PrintList(ConsoleWindow& w, std::ostream& out) {
+  for (std::size_t c = 0; c < w.columns.size(); ++c) out << (c ? "\t" : "") << Out(w.columns[c]);
+  out << "\n";
+  for (std::size_t r = 0; r < w.rows.size(); ++r) {
+    out << r;
+    for (const Text& cell : w.rows[r]) {
+      // Remarks may hold CR LF; keep one record on one line.
+      std::string shown = Out(cell);
+      for (char& ch : shown) if (ch == '\r' || ch == '\n') ch = ' ';
+      out << "\t" << shown;
+    }
+    out << "\n";
+  }
+}
+
+int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
+  Program& p = s.program();
+  ConsoleWindow& w = s.window();
+  if (args.empty()) throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
+  InitMainWindow(p);
+  const std::string& cmd = args[0];
+  auto selectRow = [&](const std::string& arg) {
+    const int row = ParseIndex(arg, "row");
+    if (row >= w.ListRowCount()) throw UsageError{"no row " + arg};
+    w.selectedRow = row;
+  };
+  auto fillNumberWindow = [&](std::size_t from) {
+    if (args.size() < from + 2) throw UsageError{"usage: saved " + cmd + " ... NUMBER COURIER [REMARK]"};
+    const int combo = ComboIndexOf(In(args[from + 1]));
+    if (combo < 0) throw UsageError{"unknown courier: " + args[from + 1]};
+    w.SetText(Ctl::编辑框_单号, In(args[from]));
+    w.SetComboSelection(combo);
+    if (args.size() > from + 2) w.SetText(Ctl::编辑框_备注, In(args[from + 2]));
+  };
+  if (cmd == "list") {
+    // The list was filled at start-up.
+  } else if (cmd == "add") {
+    w.SetText(Ctl::编辑框_备注, In("备注"));
+    fillNumberWindow(1);
+    AddWindowAdd(p);
+  } else if (cmd == "edit" && args.size() >= 2) {
+    selectRow(args[1]);
+    w.onOpenModal = [&](Win win) {
+      if (win != Win::EditNumberWindow) return;
+      InitEditWindow(p);
+      fillNumberWindow(2);
+      EditWindowEdit(p);
+    };
+    EditSelected(p);
+  } else if (cmd == "delete" && args.size() == 2) {
+    selectRow(args[1]);
+    w.yes = true;  // the command itself is the user's answer
+    DeleteSelected(p);
+  } else if (cmd == "clear") {
+    w.yes = true;
+    DeleteAll(p);
+  } else if (cmd == "sort" && args.size() == 2) {
+    SortByColumn(p, ParseIndex(args[1], "column"));
+  } else {
+    throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
+  }
+  PrintList(w, io.out);
+  ExitCleanup(p);
+  return 0;
+}
+
+}  // namespace
+
+int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
+  std::vector<std::string> args = argsIn;
+  bool sandbox = false, yes = false;
+  LoadSitesOverrideFromEnvironment();
+  try {
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+      if (args[i] == "--sandbox") sandbox = true;
+      else if (args[i] == "--yes") yes = true;
+      else if (args[i] == "--sites" && i + 1 < args.size()) SetSitesOverride(args[++i]);
+      else if (args[i] == "--help" || args[i] == "-h") {
+        io.out << kUsage;
+        return 0;
+      } else {
+        throw UsageError{"unknown option: " + args[i]};
+      }
+    }
+    args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
+    if (args.empty() || args[0] == "--help") {
+      io.out << kUsage;
+      return args.empty() ? 2 : 0;
+    }
+
+    std::unique_ptr<sandbox::Sandbox> server;
+    if (sandbox) {
+      server = std::make_unique<sandbox::Sandbox>();
+      if (server->Start() < 0) {
+        io.err << "cannot start the courier sandbox\n";
+        return 1;
+      }
+      SetSitesOverride(server->HostPort());
+      io.err << "courier sandbox on " << server->HostPort() << "\n";
+    }
+
+    const std::string cmd = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (cmd == "couriers") {
+      for (int c = 0; c < kCourierCount; ++c) io.out << c << "\t" << Out(CheckListLabel(c)) << "\n";
+      return 0;
+    }
+    Session s(io, yes);
+    if (cmd == "query") return Query(s, io, rest);
+    if (cmd == "refresh-codes") return RefreshCodesCommand(s, io, rest);
+    if (cmd == "saved") return Saved(s, io, rest);
+    if (cmd == "update") {
+      CheckForUpdate(s.program());
+      return 0;
+    }
+    if (cmd == "help") {
+      ShowHelp(s.program());
+      return 0;
+    }
+    throw UsageError{"unknown command: " + cmd};
+  } catch (const UsageError& e) {
+    io.err << "tarvolin-cli: " << e.what << "\n(see tarvolin-cli --help)\n";
+    return 2;
+  }
+}
+
+}  // namespace tv::cli

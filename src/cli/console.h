@@ -1,0 +1,57 @@
+// The command line's window and browser: message boxes go to standard
+// error, navigations and result pages to standard output.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+
+#include "app/memory_window.h"
+#include "cli/cli.h"
+
+namespace tv::cli {
+
+class ConsoleWindow : public MemoryWindow {
+ public:
+  ConsoleWindow(CliIo& io, bool yes) : io_(io), yes(yes) {}
+
+  bool yes;  // answer OK to questions
+  std::function<void(Win)> onOpenModal;  // plays the user inside a modal window
+
+  MsgAnswer MessageBox(const Text& text, const Text& title, int style) override;
+  void OpenModal(Win w) override {
+    if (onOpenModal) onOpenModal(w);
+  }
+  void CloseWindow(Win) override {}
+
+ private:
+  CliIo& io_;
+};
+
+class ConsoleBrowser : public BrowserPort {
+ public:
+  explicit ConsoleBrowser(CliIo& io) : io_(io) {}
+
+  void Navigate(const Text& url) override;
+  void NavigateFile(const std::filesystem::path& file) override;
+  void Stop() override {}
+  void Print() override {}
+  void PrintPreview() override {}
+  void PageSetup() override {}
+
+  // Prints the page last navigated to, when it was a result page, as text.
+  void ShowLastPage(Program& p);
+
+ private:
+  CliIo& io_;
+  std::filesystem::path lastFile_;
+  bool lastWasFile_ = false;
+};
+
+// ".png", ".gif", ".jpg" or ".img" from an image's first bytes.
+std::string ImageExtension(const Bytes& image);
+
+// The visible text of an HTML page: tags dropped, blanks folded, one line
+// per table row or paragraph.
+Text HtmlToText(std::string_view html);
+
+}  // namespace tv::cli
