@@ -87,7 +87,14 @@ Text LowerAscii(std::string_view s) {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    if (IsLeadByte(a[i])) {
+      // A double-byte character compares exactly: its trail byte may look
+      // like an ASCII letter but is not one.
+      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+    } else if (Fold(a[i]) != Fold(b[i])) {
+      return false;
+    }
   }
   return true;
 }

@@ -48,7 +48,7 @@ TEST(MainWindowRules, FocusAndDefaultButton) {
 TEST(MainWindowRules, ClearInputsEmptiesTheFiveBoxesOnly) {
   TestProgram t;
   for (Ctl c : {Ctl::单号, Ctl::编辑框21, Ctl::编辑框22, Ctl::编辑框24, Ctl::验证码输入}) {
-    t.window.texts[c] = "x";
+    t.window.texts.insert_or_assign(c, Text("x"));
   }
   t.window.ticks[4] = true;
   t.window.current = 4;

@@ -111,6 +111,8 @@ TEST(CaseHelpers, FoldAsciiOnly) {
   EXPECT_EQ(LowerAscii("AB\xC1Z"), "ab\xC1z");
   EXPECT_TRUE(EqualsIgnoreCase("Post", "pOST"));
   EXPECT_FALSE(EqualsIgnoreCase("\xC1", "\xE1"));
+  // Two characters whose trail bytes differ only as "A" and "a" differ.
+  EXPECT_FALSE(EqualsIgnoreCase("\xB0\x41", "\xB0\x61"));
   EXPECT_EQ(CutAtNul(std::string("ab\0cd", 5)), "ab");
 }
 

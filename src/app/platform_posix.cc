@@ -1,0 +1,184 @@
+// NativePlatform on Linux.
+//
+// Files follow the XDG base directories: the saved-number table under
+// $XDG_DATA_HOME/tarvolin, the settings under $XDG_CONFIG_HOME/tarvolin
+// (~/.local/share and ~/.config when unset or not absolute). The result page
+// is written where no other user can place a link in its way: in
+// $XDG_RUNTIME_DIR/tarvolin when that is a directory of ours with mode 0700,
+// otherwise in a fresh directory made by mkdtemp under $TMPDIR (or /tmp),
+// which is removed again when it is left empty.
+//
+// Text is compared with ICU's collation for "zh" (pinyin order, as on a
+// Chinese Windows system), with Latin letters before Chinese as there. ICU
+// carries its own data, so this works on a machine with no locales
+// installed; should the collator not open, the UTF-16 code units are
+// compared instead.
+#include "app/platform.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unicode/ucol.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace tv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAppDir = "tarvolin";
+
+// An environment variable naming a directory, when it is set and absolute
+// (the XDG rules ignore relative ones).
+std::optional<fs::path> DirFromEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || v[0] != '/') return std::nullopt;
+  return fs::path(v);
+}
+
+fs::path HomeDir() {
+  if (auto home = DirFromEnv("HOME")) return *home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return {};
+}
+
+// Creates `dir` and any missing parent with mode 0700. Failures show later,
+// when a file in it cannot be opened.
+void MakeDirs(const fs::path& dir) {
+  fs::path partial;
+  for (const fs::path& part : dir) {
+    partial /= part;
+    ::mkdir(partial.c_str(), 0700);
+  }
+}
+
+fs::path AppDir(const char* xdgVariable, const char* homeDefault) {
+  fs::path dir = DirFromEnv(xdgVariable).value_or(HomeDir() / homeDefault) / kAppDir;
+  MakeDirs(dir);
+  return dir;
+}
+
+// A directory (not a link to one) owned by us that only we can enter.
+bool IsPrivateDir(const fs::path& dir) {
+  struct stat st;
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 0777) == 0700;
+}
+
+}  // namespace
+
+struct NativePlatform::State {
+  std::optional<fs::path> resultDir;  // chosen at the first use
+  bool resultDirIsFresh = false;      // made by mkdtemp: removed at the end
+  std::unique_ptr<UCollator, decltype(&ucol_close)> collator{nullptr, &ucol_close};
+  bool collatorTried = false;
+  std::vector<pid_t> openers;  // xdg-open children not yet reaped
+
+  // Reaps the openers that have ended, without waiting for the others.
+  void ReapOpeners() {
+    std::erase_if(openers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+  }
+
+  fs::path ChooseResultDir() {
+    if (auto runtime = DirFromEnv("XDG_RUNTIME_DIR")) {
+      const fs::path dir = *runtime / kAppDir;
+      ::mkdir(dir.c_str(), 0700);
+      if (IsPrivateDir(dir)) return dir;
+    }
+    std::string name = (DirFromEnv("TMPDIR").value_or("/tmp") / "tarvolin-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) return {};
+    resultDirIsFresh = true;
+    return name;
+  }
+
+  UCollator* Collator() {
+    if (!collatorTried) {
+      collatorTried = true;
+      UErrorCode status = U_ZERO_ERROR;
+      UCollator* c = ucol_open("zh", &status);
+      // ICU's Chinese order puts Chinese before Latin letters; Windows, like
+      // ICU's root order, puts them after.
+      const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
+      ucol_setReorderCodes(c, rootOrder, 1, &status);
+      if (U_SUCCESS(status)) {
+        collator.reset(c);
+      } else if (c != nullptr) {
+        ucol_close(c);
+      }
+    }
+    return collator.get();
+  }
+};
+
+NativePlatform::NativePlatform() : state_(std::make_unique<State>()) {}
+
+NativePlatform::~NativePlatform() {
+  state_->ReapOpeners();
+  if (state_->resultDirIsFresh) ::rmdir(state_->resultDir->c_str());
+}
+
+fs::path NativePlatform::SavedNumberPath() {
+  return AppDir("XDG_DATA_HOME", ".local/share") / "Danhao.edb";
+}
+
+fs::path NativePlatform::SettingsPath() { return AppDir("XDG_CONFIG_HOME", ".config") / "set.ini"; }
+
+fs::path NativePlatform::ResultPagePath() {
+  if (!state_->resultDir) state_->resultDir = state_->ChooseResultDir();
+  if (state_->resultDir->empty()) return {};
+  return *state_->resultDir / "temp.htm";
+}
+
+bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+void NativePlatform::DeleteFileAt(const fs::path& file) { ::unlink(file.c_str()); }
+
+int NativePlatform::CompareText(const Text& a, const Text& b) {
+  const std::u16string wa = AnsiToWide(a), wb = AnsiToWide(b);
+  if (UCollator* c = state_->Collator()) {
+    const int32_t la = static_cast<int32_t>(wa.size()), lb = static_cast<int32_t>(wb.size());
+    switch (ucol_strcoll(c, wa.data(), la, wb.data(), lb)) {
+      case UCOL_LESS: return -1;
+      case UCOL_GREATER: return 1;
+      default: return 0;
+    }
+  }
+  const int r = wa.compare(wb);
+  return (r > 0) - (r < 0);
+}
+
+// The URL goes to xdg-open as one argument of its own; no shell sees it.
+void NativePlatform::OpenUrl(const Text& url) {
+  state_->ReapOpeners();
+  std::string program = "xdg-open";
+  std::string arg = AnsiToUtf8(url);
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
+    state_->openers.push_back(pid);
+  }
+}
+
+}  // namespace tv

@@ -1,0 +1,126 @@
+// NativePlatform on Windows: the saved-number table and the settings beside
+// the program, the result page in %TEMP%, text compared as on a Chinese
+// (PRC) system whatever the user's locale, URLs opened by the shell. Paths
+// stay UTF-16 from the system to CreateFileW; none passes through the
+// system's ANSI code page.
+#include "app/platform.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ProgramDir() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) {
+      name.resize(n);
+      return fs::path(name).parent_path();
+    }
+    name.resize(name.size() * 2);  // cut short: try a larger buffer
+  }
+}
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+// A handle closed when it goes out of scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  // Closes now, telling whether the system took every byte.
+  bool Close() {
+    const bool ok = CloseHandle(h_) != 0;
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+bool WriteAll(HANDLE h, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct NativePlatform::State {
+  fs::path programDir = ProgramDir();
+};
+
+NativePlatform::NativePlatform() : state_(std::make_unique<State>()) {}
+
+NativePlatform::~NativePlatform() = default;
+
+fs::path NativePlatform::SavedNumberPath() { return state_->programDir / "Danhao.edb"; }
+
+fs::path NativePlatform::SettingsPath() { return state_->programDir / "set.ini"; }
+
+fs::path NativePlatform::ResultPagePath() {
+  std::wstring dir(MAX_PATH + 1, L'\0');
+  const DWORD n = GetTempPathW(static_cast<DWORD>(dir.size()), dir.data());
+  if (n == 0 || n >= dir.size()) return {};
+  dir.resize(n);
+  return fs::path(dir) / "temp.htm";
+}
+
+// The file is opened as it is, a link not followed, so that a link in its
+// place is refused rather than written through; it is emptied only then.
+bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
+  FileHandle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.valid()) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !SetEndOfFile(h.get())) {
+    return false;
+  }
+  const bool ok = WriteAll(h.get(), bytes);
+  return h.Close() && ok;
+}
+
+void NativePlatform::DeleteFileAt(const fs::path& file) { DeleteFileW(file.c_str()); }
+
+int NativePlatform::CompareText(const Text& a, const Text& b) {
+  const std::u16string wa = AnsiToWide(a), wb = AnsiToWide(b);
+  const LCID chinesePrc = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+  switch (CompareStringW(chinesePrc, 0, Wide(wa), static_cast<int>(wa.size()), Wide(wb),
+                         static_cast<int>(wb.size()))) {
+    case CSTR_LESS_THAN: return -1;
+    case CSTR_EQUAL: return 0;
+    case CSTR_GREATER_THAN: return 1;
+    default: {  // the locale is not available: code unit order
+      const int r = wa.compare(wb);
+      return (r > 0) - (r < 0);
+    }
+  }
+}
+
+void NativePlatform::OpenUrl(const Text& url) {
+  ShellExecuteW(nullptr, L"open", Wide(AnsiToWide(url)), L"", L"", SW_SHOWNORMAL);
+}
+
+}  // namespace tv
