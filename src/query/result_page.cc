@@ -104,6 +104,8 @@ Text PageFooter() {
          "</html>";
 }
 
+namespace {
+
 Text HeadText(PageHead head) {
   switch (head) {
     case PageHead::Styled: return StyledHead();
@@ -112,6 +114,8 @@ Text HeadText(PageHead head) {
   }
   return StyledHead();
 }
+
+}  // namespace
 
 void ShowResultPage(Program& p, PageHead head, const Text& piece) {
   const auto path = p.platform.ResultPagePath();

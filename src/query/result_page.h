@@ -17,7 +17,6 @@ Text StyledHead();
 Text PlainHead();
 Text XhtmlHead();
 Text PageFooter();
-Text HeadText(PageHead head);
 
 // Head, piece, footer written to the result page file and shown. A page
 // that cannot be written is reported and the viewer is left where it was,
