@@ -254,6 +254,7 @@ TEST_F(CurlHttpTest, WebRequestFromInsideThePumpWorks) {
 TEST_F(CurlHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
   const Text partial(300, 'p');
   const Text announce1000 = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+  const Bytes withZero = Text(700, 'a') + Bytes("\0cd", 3);
   server.On("/there", {{HttpAnswer("200 OK", "", "moved here")}});
   struct Case {
     const char* name;
@@ -270,8 +271,8 @@ TEST_F(CurlHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
        partial, NetError::BrokenOff},
       {"closed before answering", LoopbackServer::Reply{"", Then::Close}, "", "",
        NetError::BrokenOff},
-      {"zero byte", LoopbackServer::Reply{HttpAnswer("200 OK", "", Bytes("ab\0cd", 5))}, "ab",
-       Bytes("ab\0cd", 5), NetError::None},
+      {"zero byte in the second piece", LoopbackServer::Reply{HttpAnswer("200 OK", "", withZero)},
+       Text(700, 'a'), withZero, NetError::None},
       {"404 page", LoopbackServer::Reply{HttpAnswer("404 Not Found", "", "<p>none</p>")},
        "<p>none</p>", "<p>none</p>", NetError::None},
       {"redirect",

@@ -29,10 +29,12 @@ struct GlobalInit {
 // the WinINet transport connects to and asks for (the prefix may be left
 // out; port 0 stands for the default port).
 Text DirectUrl(const Text& url) {
-  Text wire = "http://" + UrlHost(url);
+  Text wire = "http://";
+  wire += UrlHost(url);
   const int port = UrlPort(url);
-  if (port != 0) wire += ":" + std::to_string(port);
-  return wire + UrlObject(url);
+  if (port != 0) wire += ':' + std::to_string(port);
+  wire += UrlObject(url);
+  return wire;
 }
 
 // A scripting object sends the standard methods in upper case, whatever
@@ -54,12 +56,15 @@ void SetBody(CURL* easy, const Text& body) {
 // The whole answer of a prepared handle, no event pump.
 HttpResult WholeAnswer(CURLM* multi, CURL* easy, int limitMs) {
   Transfer transfer(multi, easy, limitMs);
-  Bytes body = transfer.ReadRest();
+  Bytes body = transfer.TakeBody();
   return {std::move(body), transfer.error()};
 }
 
+// The answer as text: its bytes up to the first zero byte (cut in place,
+// answers can be large).
 HttpResult TextAnswer(HttpResult answer) {
-  answer.body = CutAtNul(answer.body);
+  const std::size_t zero = answer.body.find('\0');
+  if (zero != Bytes::npos) answer.body.resize(zero);
   return answer;
 }
 
@@ -99,6 +104,7 @@ struct CurlHttp::State {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 30L);  // a redirect loop ends
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 102400L);  // fewer, larger reads
     return easy;
   }
 
@@ -162,15 +168,21 @@ HttpResult CurlHttp::WebRequest(const Text& url, const Text& method,
   }
 
   Transfer transfer(multi.get(), h, state_->limitMs);
-  Bytes answer;
-  for (;;) {
+  // The pieces are looked at for the zero byte that ends the answer as text
+  // while they are fresh in the cache.
+  std::size_t textEnd = Bytes::npos;
+  for (std::size_t handedOut = 0;;) {
     if (state_->pump) state_->pump();
     const std::string_view piece = transfer.Read(kPiece);
     if (piece.empty()) break;
-    answer += piece;
+    const std::size_t zero = piece.find('\0');
+    if (textEnd == Bytes::npos && zero != std::string_view::npos) textEnd = handedOut + zero;
+    handedOut += piece.size();
   }
   if (rawHeadersOut != nullptr) *rawHeadersOut = transfer.headers();
-  return TextAnswer({std::move(answer), transfer.error()});
+  Bytes answer = transfer.TakeBody();
+  if (textEnd != Bytes::npos) answer.resize(textEnd);
+  return {std::move(answer), transfer.error()};
 }
 
 HttpResult CurlHttp::ScriptHttpRequest(const Text& method, const Text& url, bool /*async*/,

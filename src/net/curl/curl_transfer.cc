@@ -31,6 +31,10 @@ std::int64_t NowMs() {
   return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
+// An announced length is a hint from the server: room for at most this much
+// is set aside up front, the rest grows as it arrives.
+constexpr std::size_t kMaxReserve = std::size_t{64} << 20;
+
 }  // namespace
 
 NetError NetErrorOf(CURLcode code) {
@@ -59,7 +63,8 @@ Transfer::~Transfer() {
 
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<Transfer*>(self);
-  t->pending_.append(data, size * count);
+  if (t->body_.empty()) t->body_.reserve(std::min(t->AnnouncedLength(), kMaxReserve));
+  t->body_.append(data, size * count);
   t->moved_ = true;
   return size * count;
 }
@@ -113,25 +118,28 @@ void Transfer::Step(std::int64_t& lastMoveMs) {
 }
 
 std::string_view Transfer::Read(std::size_t size) {
-  if (pending_.size() - taken_ < size && !done_) {
-    pending_.erase(0, taken_);
-    taken_ = 0;
+  if (body_.size() - taken_ < size && !done_) {
     // Time spent between reads (in the caller's event pump) is not a stall.
     std::int64_t lastMoveMs = NowMs();
-    while (pending_.size() < size && !done_) Step(lastMoveMs);
+    while (body_.size() - taken_ < size && !done_) Step(lastMoveMs);
   }
-  const std::size_t n = std::min(size, pending_.size() - taken_);
-  const std::string_view piece(pending_.data() + taken_, n);
+  const std::size_t n = std::min(size, body_.size() - taken_);
+  const std::string_view piece(body_.data() + taken_, n);
   taken_ += n;
   return piece;
 }
 
-Bytes Transfer::ReadRest() {
+Bytes Transfer::TakeBody() {
   std::int64_t lastMoveMs = NowMs();
   while (!done_) Step(lastMoveMs);
-  Bytes rest = pending_.substr(taken_);
-  taken_ = pending_.size();
-  return rest;
+  taken_ = 0;
+  return std::move(body_);
+}
+
+std::size_t Transfer::AnnouncedLength() const {
+  curl_off_t length = -1;
+  curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
 }  // namespace tv

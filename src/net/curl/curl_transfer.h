@@ -31,10 +31,11 @@ class Transfer {
   // would; shorter only at the end, empty once all is handed out. The view
   // is valid until the next call.
   std::string_view Read(std::size_t size);
-  // Everything not yet handed out, once the transfer has ended.
-  Bytes ReadRest();
+  // The whole answer (the pieces handed out included), once the transfer
+  // has ended.
+  Bytes TakeBody();
 
-  // Meaningful once Read has returned empty (or after ReadRest).
+  // Meaningful once Read has returned empty (or after TakeBody).
   NetError error() const { return error_; }
   // The header block of the last answer received (redirects followed), as
   // it came: status line and header lines, each ending in CR LF, then an
@@ -51,6 +52,8 @@ class Transfer {
   // moved. `lastMoveMs` is when bytes last moved within the current read.
   void Step(std::int64_t& lastMoveMs);
   void Finish(NetError error);
+  // The body length the answer announces once its head is in; 0 if none.
+  std::size_t AnnouncedLength() const;
 
   CURLM* multi_;
   CURL* easy_;
@@ -60,7 +63,7 @@ class Transfer {
   NetError error_ = NetError::None;
   bool moved_ = false;
   curl_off_t progress_ = 0;
-  Bytes pending_;  // received, from taken_ on not yet handed out
+  Bytes body_;  // received; from taken_ on not yet handed out
   std::size_t taken_ = 0;
   Text headers_;
 };
