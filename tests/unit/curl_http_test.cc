@@ -39,8 +39,7 @@ void PrintTo(const Wire& w, std::ostream* os) {
 Wire Parse(const Text& request) {
   const std::size_t end = request.find("\r\n\r\n");
   const std::vector<Text> lines = SplitCrLf(request.substr(0, end));
-  Wire w{lines.at(0), {lines.begin() + 1, lines.end()}, request.substr(end + 4)};
-  return w;
+  return {lines.at(0), {lines.begin() + 1, lines.end()}, request.substr(end + 4)};
 }
 
 bool SendsCookie(const Text& request, const Text& cookie) {
@@ -74,7 +73,8 @@ class CurlHttpTest : public ::testing::Test {
   const Text host = server.HostPort();
   int pumps = 0;
   std::function<void()> onPump;
-  // Long enough for any loaded machine; the timeout test uses its own.
+  // Long enough for any loaded machine, short enough that a request that
+  // waits for what never comes fails its test rather than hanging it.
   CurlHttp http{[this] {
                   ++pumps;
                   if (onPump) onPump();
@@ -282,6 +282,8 @@ TEST_F(CurlHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
       {"silent midway", LoopbackServer::Reply{announce1000 + partial, Then::FallSilent}, partial,
        partial, NetError::TimedOut},
   };
+  // Only the answers that are meant to time out get the short limit: a
+  // busy machine may well keep a good answer waiting that long.
   CurlHttp quick(nullptr, {.testOnlyLimitMs = 250});
   Text refused;
   {
@@ -292,7 +294,8 @@ TEST_F(CurlHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
     for (const Transport& t : kTransports) {
       SCOPED_TRACE(std::string(c.name) + " / " + t.name);
       if (c.reply) server.On("/fault", {*c.reply});
-      const HttpResult r = t.call(quick, c.reply ? server.Url("/fault") : refused);
+      CurlHttp& client = c.error == NetError::TimedOut ? quick : http;
+      const HttpResult r = t.call(client, c.reply ? server.Url("/fault") : refused);
       EXPECT_EQ(r.body, t.cutsAtZero ? c.text : c.bytes);
       EXPECT_EQ(r.error, c.error);
     }
@@ -302,8 +305,7 @@ TEST_F(CurlHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
 TEST_F(CurlHttpTest, PostRedirectedToAGetCarriesNoBodyNorLength) {
   server.On("/post", {{HttpAnswer("302 Found", "Location: /there\r\n", "")}});
   server.On("/there", {{HttpAnswer("200 OK", "", "moved here")}});
-  CurlHttp quick(nullptr, {.testOnlyLimitMs = 250});
-  const HttpResult r = quick.WebRequest(server.Url("/post"), "POST", {}, "", "a=1", nullptr);
+  const HttpResult r = http.WebRequest(server.Url("/post"), "POST", {}, "", "a=1", nullptr);
   EXPECT_EQ(r.body, "moved here");
   EXPECT_EQ(r.error, NetError::None);
   const Wire get = LastRequest();
@@ -333,7 +335,8 @@ TEST_F(CurlHttpTest, OnlyTheDownloadSessionKeepsItsConnection) {
     const int before = server.Connections();
     EXPECT_EQ(t.call(http, server.Url("/keep")).body, "ok");
     EXPECT_EQ(t.call(http, server.Url("/keep")).body, "ok");
-    EXPECT_EQ(server.Connections() - before, t.cutsAtZero ? 2 : 1) << t.name;
+    const int expected = t.name == std::string("DownloadUrl") ? 1 : 2;
+    EXPECT_EQ(server.Connections() - before, expected) << t.name;
   }
 }
 
@@ -351,8 +354,7 @@ TEST_F(CurlHttpTest, ScriptCredentialsAnswerTheServersChallenge) {
 TEST_F(CurlHttpTest, ScriptHeadWaitsForNoBody) {
   // A HEAD answer announces a length it never sends, on a connection kept open.
   server.On("/h", {{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", Then::KeepOpen}});
-  CurlHttp quick(nullptr, {.testOnlyLimitMs = 250});
-  const HttpResult r = quick.ScriptHttpRequest("head", server.Url("/h"), false, "", "");
+  const HttpResult r = http.ScriptHttpRequest("head", server.Url("/h"), false, "", "");
   EXPECT_EQ(r.error, NetError::None);
   EXPECT_EQ(LastRequest().line, "HEAD /h HTTP/1.1");
 }
