@@ -2,7 +2,9 @@
 // share one cookie store for the life of the object; everything else about
 // a WebRequest, ScriptHttpRequest or ScriptHttpPost lives within its call,
 // and DownloadUrl keeps one session (connections may be reused) until the
-// object goes.
+// object goes. Only http and https are spoken; redirects are followed, up to
+// 30 in a row. A transfer that moves no byte for kTimeoutMs (while
+// connecting, sending or receiving) ends with TimedOut and keeps what came.
 //
 // Proxies: the transports never read the proxy environment variables. Only
 // WebRequest takes a proxy, and only when the caller names one: "http://"
@@ -11,8 +13,9 @@
 // never falls back to a direct connection).
 //
 // The scripting-object requests send what such an object sends beside the
-// caller's headers: Host, User-Agent (the program's), "Accept: */*" and
-// "Accept-Language: zh-cn". ScriptHttpRequest upper-cases the standard
+// headers the program sets: Host, User-Agent (the program's), "Accept: */*"
+// and "Accept-Language: zh-cn"; ScriptHttpPost's Content-Length is the one
+// libcurl gives the body it sends (the same number). ScriptHttpRequest upper-cases the standard
 // methods (DELETE, GET, HEAD, OPTIONS, POST, PUT) as a scripting object does,
 // so "post" goes out as POST; a method other than GET and HEAD announces its
 // empty body with "Content-Length: 0". User name and password are given to
