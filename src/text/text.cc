@@ -20,6 +20,13 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 constexpr auto kFold = MakeFoldTable();
 
+constexpr std::array<unsigned char, 256> MakeSameTable() {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+  return t;
+}
+constexpr auto kSame = MakeSameTable();
+
 inline unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)]; }
 
 // A byte below 0x80 always ends a character (it is either a character of its
@@ -106,53 +113,66 @@ std::size_t FindText(std::string_view hay, std::string_view needle, bool ignoreC
   if (n == 0) return from;
   if (hay.size() - from < n) return kNotFound;
 
-  // Horspool over folded bytes: compare the last byte of the window first and
-  // skip by how far that byte lies from the needle's end. Candidates that
-  // match are then checked for starting on a character boundary.
-  std::array<unsigned char, 256> map{};
-  for (int i = 0; i < 256; ++i) {
-    map[i] = ignoreCase ? kFold[i] : static_cast<unsigned char>(i);
-  }
-  std::array<std::size_t, 256> skip;
-  skip.fill(n);
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const auto c = static_cast<unsigned char>(needle[i]);
-    const std::size_t d = n - 1 - i;
-    if (ignoreCase) {
-      skip[kFold[c]] = d;
-      if (c >= 'a' && c <= 'z') skip[c - 32] = d;
-      if (c >= 'A' && c <= 'Z') skip[c + 32] = d;
-    } else {
-      skip[c] = d;
+  const unsigned char* map = ignoreCase ? kFold.data() : kSame.data();
+  const auto* h = reinterpret_cast<const unsigned char*>(hay.data());
+  const auto* nd = reinterpret_cast<const unsigned char*>(needle.data());
+  const std::size_t last = hay.size() - n;  // the last place a match can start
+  std::size_t known = from;                 // a position known to start a character
+
+  // A place whose bytes match is taken when it starts a character; when it
+  // starts on a trail byte, the next position is a boundary.
+  auto matchesAt = [&](std::size_t pos) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (map[h[pos + i]] != map[nd[i]]) return false;
     }
+    if (IsBoundary(hay, pos, known)) return true;
+    known = pos + 1;
+    return false;
+  };
+
+  if (n == 1) {
+    for (std::size_t pos = from; pos <= last; ++pos) {
+      if (matchesAt(pos)) return pos;
+    }
+    return kNotFound;
   }
-  const unsigned char last = map[static_cast<unsigned char>(needle[n - 1])];
-  const char* h = hay.data();
-  const char* nd = needle.data();
-  std::size_t known = from;  // a position known to start a character
+
+  // Horspool on pairs of bytes: the last two bytes of the window are hashed
+  // and the window moves so that the rightmost pair of the needle with that
+  // hash lines up with them, or by n - 1 when the needle has none. Pairs
+  // are far rarer in a page than single bytes, so the moves are long even
+  // in HTML, where most bytes occur in any marker.
+  auto pairHash = [map](const unsigned char* second) {
+    return static_cast<unsigned char>(map[second[0]] - (map[second[-1]] << 3));
+  };
+  const std::size_t m1 = n - 1;
+  // For each hash, the end of the rightmost needle pair with it (1 to m1),
+  // or 0 for none.
+  std::array<std::size_t, 256> pairEnd{};
+  for (std::size_t i = 1; i < m1; ++i) pairEnd[pairHash(nd + i)] = i;
+  const unsigned char lastPair = pairHash(nd + m1);
+  // After a candidate fails, the next place where the same last pair can
+  // line up with an earlier pair of the needle.
+  const std::size_t afterCandidate = m1 - pairEnd[lastPair];
+  pairEnd[lastPair] = m1;
+
   std::size_t pos = from;
-  const std::size_t end = hay.size() - n;
-  while (pos <= end) {
-    const auto c = static_cast<unsigned char>(h[pos + n - 1]);
-    if (map[c] == last) {
-      std::size_t i = 0;
-      if (ignoreCase) {
-        while (i + 1 < n && kFold[static_cast<unsigned char>(h[pos + i])] ==
-                                kFold[static_cast<unsigned char>(nd[i])]) {
-          ++i;
-        }
-      } else {
-        while (i + 1 < n && h[pos + i] == nd[i]) ++i;
-      }
-      if (i + 1 == n) {
-        if (IsBoundary(hay, pos, known)) return pos;
-        // pos is a trail byte, so pos + 1 starts a character.
-        known = pos + 1;
-        pos += 1;
-        continue;
-      }
+  while (pos <= last) {
+    std::size_t end = pairEnd[pairHash(h + pos + m1)];
+    // Most windows end in a pair that the needle lacks. Their move is always
+    // n - 1, so the processor can load the next window before it knows
+    // this one's table entry.
+    while (end == 0) {
+      pos += m1;
+      if (pos > last) return kNotFound;
+      end = pairEnd[pairHash(h + pos + m1)];
     }
-    pos += skip[c];
+    if (end < m1) {
+      pos += m1 - end;
+      continue;
+    }
+    if (matchesAt(pos)) return pos;
+    pos += afterCandidate;
   }
   return kNotFound;
 }

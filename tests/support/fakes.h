@@ -54,9 +54,15 @@ class FakeBrowser : public BrowserPort {
   // Every navigation, in order: URLs as given, files as "file:" + path.
   std::vector<Text> navigations;
   int stops = 0, prints = 0, previews = 0, setups = 0;
-  void Navigate(const Text& url) override { navigations.push_back(url); }
+  // Runs on every navigation, with its entry in `navigations`.
+  std::function<void(const Text&)> onNavigate;
+  void Navigate(const Text& url) override {
+    navigations.push_back(url);
+    if (onNavigate) onNavigate(navigations.back());
+  }
   void NavigateFile(const std::filesystem::path& file) override {
     navigations.push_back("file:" + file.string());
+    if (onNavigate) onNavigate(navigations.back());
   }
   void Stop() override { ++stops; }
   void Print() override { ++prints; }

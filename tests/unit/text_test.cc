@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tv {
 namespace {
 
@@ -64,6 +66,39 @@ TEST(FindText, FindsEveryPlacementInALongText) {
     }
     EXPECT_EQ(want, expect) << at;
     EXPECT_EQ(FindText(h, "<TD CLASS=\"TDC\">", true), expect) << at;
+  }
+}
+
+// Texts drawn from a small alphabet (ASCII letters of both cases, "<",
+// lead bytes) make near-misses, repeats and trail-byte matches frequent;
+// every search must agree with a plain walk over the characters.
+TEST(FindText, AgreesWithAPlainWalkOnManyTexts) {
+  const std::string alphabet = "aAbB<>\xB0\xC1 ";
+  std::mt19937 rng(12345);
+  auto pick = [&](std::size_t len) {
+    std::string s;
+    for (std::size_t i = 0; i < len; ++i) s += alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string hay = pick(rng() % 300);
+    const std::string needle = round % 2 ? pick(1 + rng() % 8) : hay.substr(rng() % (hay.size() + 1), 1 + rng() % 12);
+    for (const bool ignoreCase : {false, true}) {
+      std::size_t expect = kNotFound;
+      for (std::size_t p = 0; needle.size() <= hay.size() && p <= hay.size() - needle.size();) {
+        bool same = true;
+        for (std::size_t i = 0; i < needle.size() && same; ++i) {
+          same = ignoreCase ? fold(hay[p + i]) == fold(needle[i]) : hay[p + i] == needle[i];
+        }
+        if (same) {
+          expect = p;
+          break;
+        }
+        p += (static_cast<unsigned char>(hay[p]) >= 0x80) ? 2 : 1;
+      }
+      ASSERT_EQ(FindText(hay, needle, ignoreCase), expect) << hay << " / " << needle;
+    }
   }
 }
 

@@ -1,0 +1,44 @@
+// Fetches one URL through WebRequest several times and prints the
+// throughput of each run in MB/s, one line per run. webrequest_bench.sh
+// runs it beside the curl tool.
+//
+//   webrequest_bench_driver URL RUNS
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "net/curl/curl_http.h"
+
+namespace {
+
+double NowSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s URL RUNS\n", argv[0]);
+    return 2;
+  }
+  // The pump of a front end with no events waiting: it runs before every
+  // 512-byte piece, as a real one does, and finds nothing to do.
+  volatile long pumps = 0;
+  tv::CurlHttp http([&pumps] { pumps = pumps + 1; });
+  const int runs = std::atoi(argv[2]);
+  for (int i = 0; i < runs; ++i) {
+    const double start = NowSeconds();
+    const tv::HttpResult r = http.Fetch(argv[1]);
+    const double seconds = NowSeconds() - start;
+    if (r.error != tv::NetError::None) {
+      std::fprintf(stderr, "transfer failed (error %d)\n", static_cast<int>(r.error));
+      return 1;
+    }
+    std::printf("%.1f\n", static_cast<double>(r.body.size()) / 1e6 / seconds);
+  }
+  return 0;
+}

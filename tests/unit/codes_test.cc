@@ -1,0 +1,167 @@
+// Verification codes: the refresh button, the EMS form's token and code
+// field name, and the EMS renewal at the end of a query run.
+#include "query/codes.h"
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "query/query.h"
+#include "query_test_support.h"
+
+namespace tv {
+namespace {
+
+using test::Choose;
+using test::Download;
+using test::ExpectRequest;
+using test::ReadFixture;
+using test::SentRequest;
+using test::ShownMessage;
+using test::TestProgram;
+
+const Text kEmsForm = "http://www.ems.com.cn/qcgzOutQueryAction.do?reqCode=gotoSearch";
+const SentRequest kEmsImageRequest = test::Download("http://www.ems.com.cn/servlet/ImageCaptchaServlet");
+const SentRequest kEmsFormRequest = test::FormRequest(kEmsForm);
+
+// The images of the four couriers, told apart by their bytes.
+void ServeImages(TestProgram& t) {
+  t.http.Reply("http://www.yto.net.cn/link/CreateValidCode.aspx", "yto-image");
+  t.http.Reply("http://www.sf-express.com/Countersign.aspx", "sf-image");
+  t.http.Reply("http://www.ems.com.cn/servlet/ImageCaptchaServlet", "ems-image");
+  t.http.Reply("http://track1.example.com/stocode.php", "sto-image");
+  t.http.Reply(kEmsForm, ReadFixture("query/ems_form.htm"));
+}
+
+void ExpectRequests(const std::vector<SentRequest>& got, const std::vector<SentRequest>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ExpectRequest(got[i], want[i]);
+}
+
+TEST(RefreshCodes, WithoutACodeCourierTellsAndStillEmptiesTheCodeBox) {
+  TestProgram t;
+  t.window.ticks[1] = true;
+  t.window.texts[Ctl::验证码输入] = "old";
+  RefreshCodes(t.program);
+  EXPECT_EQ(t.window.messages,
+            (std::vector<ShownMessage>{{"请选择欲查询的快递公司！圆通、顺丰或者EMS？", "提示", 48}}));
+  EXPECT_TRUE(t.http.sent.empty());
+  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::验证码输入});
+  EXPECT_EQ(t.window.GetText(Ctl::验证码输入), "");
+}
+
+TEST(RefreshCodes, FetchesEachTickedCourierInOrderAndKeepsTheLastImage) {
+  TestProgram t;
+  ServeImages(t);
+  for (const int courier : {2, 5, 6, 15}) t.window.ticks[courier] = true;
+  RefreshCodes(t.program);
+  ExpectRequests(t.http.sent,
+                 {Download("http://www.yto.net.cn/link/CreateValidCode.aspx"),
+                  Download("http://www.sf-express.com/Countersign.aspx?CountersignName=CustomerRigester"),
+                  kEmsImageRequest, kEmsFormRequest,
+                  Download("http://track1.example.com/stocode.php")});
+  EXPECT_EQ(t.window.picture, "sto-image");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
+  EXPECT_TRUE(t.window.messages.empty());
+  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::验证码输入});
+}
+
+// 申通 passes the test although the message names only the other three.
+TEST(RefreshCodes, YuantongAndShentongLeaveShentongsImage) {
+  TestProgram t;
+  ServeImages(t);
+  t.window.ticks[2] = t.window.ticks[5] = true;
+  RefreshCodes(t.program);
+  EXPECT_EQ(t.http.sent.size(), 2u);
+  EXPECT_EQ(t.window.pictureSets, 2);
+  EXPECT_EQ(t.window.picture, "sto-image");
+}
+
+TEST(RefreshCodes, RenewsTheTokenButNotTheFieldName) {
+  TestProgram t;
+  ServeImages(t);
+  t.program.emsCodeField = "startupField";
+  t.window.texts[Ctl::编辑框21] = "startupField";
+  t.window.ticks[15] = true;
+  RefreshCodes(t.program);
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框21), "startupField");
+  EXPECT_EQ(t.program.emsCodeField, "startupField");
+  EXPECT_EQ(t.window.picture, "ems-image");
+}
+
+TEST(RefreshEmsForm, AtStartUpCutsTokenAndFieldName) {
+  TestProgram t;
+  ServeImages(t);
+  RefreshEmsForm(t.program, true);
+  ExpectRequests(t.http.sent, {kEmsFormRequest});
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框21), "checkCode");
+  EXPECT_EQ(t.program.emsCodeField, "checkCode");
+}
+
+TEST(RefreshEmsForm, FormWithoutMarkersGivesEmptyValues) {
+  for (const HttpResult& reply : {HttpResult{"<html>维护中</html>"}, HttpResult{"", NetError::TimedOut}}) {
+    TestProgram t;
+    t.http.replies[kEmsForm] = reply;
+    t.window.texts[Ctl::编辑框22] = "old";
+    t.program.emsCodeField = "old";
+    RefreshEmsForm(t.program, true);
+    EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "");
+    EXPECT_EQ(t.program.emsCodeField, "");
+  }
+}
+
+// The field name is cut at start-up only and survives the clear button; the
+// token is read from its box at query time, so a cleared box sends none.
+TEST(EmsQuery, SendsTheStartUpFieldNameAndTheTokenOfItsBox) {
+  TestProgram t;
+  ServeImages(t);
+  RefreshEmsForm(t.program, true);
+  ClearInputs(t.program);
+  t.window.SetText(Ctl::单号, "EA1");
+  t.window.texts[Ctl::验证码输入] = "K9";
+  RunQuery(t.program);
+  ASSERT_GE(t.http.sent.size(), 2u);  // the start-up form, then the query
+  EXPECT_EQ(t.http.sent[1].body,
+            "reqCode=browseBASE&myEmsbarCode=&mailNum=EA1&checkCode=K9&optijiaot.x=15&optijiaot.y=10");
+}
+
+TEST(EmsRenewal, EndsEveryRunWithEmsTickedEvenARefusedOne) {
+  TestProgram t;
+  ServeImages(t);
+  Choose(t, 15);
+  t.window.texts[Ctl::验证码输入] = "K9";
+  RunQuery(t.program);  // empty numbers box
+  EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"请输入快递单号！", "提示", 48}}));
+  ExpectRequests(t.http.sent, {kEmsImageRequest, kEmsFormRequest});
+  EXPECT_EQ(t.window.picture, "ems-image");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
+  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::验证码输入});
+  EXPECT_EQ(t.window.GetText(Ctl::验证码输入), "");
+}
+
+TEST(EmsRenewal, FollowsTheQueryAndKeepsTheFieldName) {
+  TestProgram t;
+  ServeImages(t);
+  t.program.emsCodeField = "startupField";
+  t.window.SetText(Ctl::单号, "EA1");
+  t.window.texts[Ctl::验证码输入] = "K9";
+  RunQuery(t.program);
+  ASSERT_EQ(t.http.sent.size(), 3u);
+  EXPECT_EQ(t.http.sent[0].transport, "ScriptHttpPost");
+  ExpectRequest(t.http.sent[1], kEmsImageRequest);
+  ExpectRequest(t.http.sent[2], kEmsFormRequest);
+  EXPECT_EQ(t.program.emsCodeField, "startupField");
+}
+
+TEST(EmsRenewal, DoesNotRunWithoutEms) {
+  TestProgram t;
+  Choose(t, 17);
+  t.window.SetText(Ctl::单号, "1");
+  RunQuery(t.program);
+  EXPECT_TRUE(t.http.sent.empty());
+  EXPECT_TRUE(t.window.focusMoves.empty());
+}
+
+}  // namespace
+}  // namespace tv
