@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "about/update.h"
+#include "about/about.h"
 #include "app/couriers.h"
 #include "app/main_window.h"
 #include "app/memory_window.h"
@@ -15,18 +15,22 @@
 #include "cli/console.h"
 #include "net/curl/curl_http.h"
 #include "net/sites.h"
-#include "query/run_query.h"
 #include "query/codes.h"
+#include "query/query.h"
 #include "sandbox/sandbox.h"
 #include "saved/saved_list.h"
 #include "saved/number_windows.h"
+#include "saved/table_store.h"
 #include "text/text.h"
 
 namespace tv::cli {
 namespace {
 
-constexpr const char* kUsage =
-    R"(Usage: tarvolin-cli [--sandbox | --sites HOST:PORT] [--yes] COMMAND ...
+// Terminal text is UTF-8 whatever the program's own literals are compiled to.
+const char* U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+const char8_t* const kUsage =
+    u8R"(Usage: tarvolin-cli [--sandbox | --sites HOST:PORT] [--yes] COMMAND ...
 
 Looks up parcels at 24 couriers, keeps saved numbers and checks for updates,
 as the desktop program does. Text on the terminal is UTF-8.
@@ -71,6 +75,13 @@ page in a private directory under $XDG_RUNTIME_DIR (or $TMPDIR).
 Text In(const std::string& s) { return Utf8ToAnsi(s); }
 std::string Out(const Text& s) { return AnsiToUtf8(s); }
 
+int ComboIndexOf(const Text& name) {
+  for (std::size_t i = 0; i < kComboCouriers.size(); ++i) {
+    if (name == kComboCouriers[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 struct UsageError {
   std::string what;
 };
@@ -114,6 +125,11 @@ class Session {
     // A terminal has no events to pump while a transfer runs.
     window_.program = &program_;
   }
+  // The result page stays: on the command line it is the output, not a
+  // scratch file of a window that closes.
+  ~Session() { program_.table->Close(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
   Program& program() { return program_; }
   ConsoleWindow& window() { return window_; }
   ConsoleBrowser& browser() { return browser_; }
@@ -176,7 +192,6 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
       code = io.readCode ? io.readCode(image) : std::nullopt;
       if (!code) {
         io.err << "no verification code given\n";
-        ExitCleanup(p);
         return 1;
       }
     }
@@ -185,7 +200,6 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
 
   RunQuery(p);
   if (show) s.browser().ShowLastPage(p);
-  ExitCleanup(p);
   return 0;
 }
 
@@ -198,7 +212,6 @@ int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& a
   }
   RefreshCodes(p);
   if (!s.window().picture.empty()) io.out << "code image: " << SaveCodeImage(p, s.window().picture).string() << "\n";
-  ExitCleanup(p);
   return 0;
 }
 
@@ -230,7 +243,7 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   };
   auto fillNumberWindow = [&](std::size_t from) {
     if (args.size() < from + 2) throw UsageError{"usage: saved " + cmd + " ... NUMBER COURIER [REMARK]"};
-    const int combo = ComboIndexOf(In(args[from + 1]));
+    const int combo = ComboIndexOf(In(args[from + 1]));  // the windows' own order
     if (combo < 0) throw UsageError{"unknown courier: " + args[from + 1]};
     w.SetText(Ctl::编辑框_单号, In(args[from]));
     w.SetComboSelection(combo);
@@ -239,16 +252,16 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   if (cmd == "list") {
     // The list was filled at start-up.
   } else if (cmd == "add") {
-    w.SetText(Ctl::编辑框_备注, In("备注"));
+    InitNumberWindow(p);
     fillNumberWindow(1);
-    AddWindowAdd(p);
+    OnAddButton(p);
   } else if (cmd == "edit" && args.size() >= 2) {
     selectRow(args[1]);
     w.onOpenModal = [&](Win win) {
       if (win != Win::EditNumberWindow) return;
-      InitEditWindow(p);
+      LoadEditWindow(p);
       fillNumberWindow(2);
-      EditWindowEdit(p);
+      OnEditButton(p);
     };
     EditSelected(p);
   } else if (cmd == "delete" && args.size() == 2) {
@@ -264,7 +277,6 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
     throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
   }
   PrintList(w, io.out);
-  ExitCleanup(p);
   return 0;
 }
 
@@ -281,7 +293,7 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
       else if (args[i] == "--yes") yes = true;
       else if (args[i] == "--sites" && i + 1 < args.size()) SetSitesOverride(args[++i]);
       else if (args[i] == "--help" || args[i] == "-h") {
-        io.out << kUsage;
+        io.out << U8(kUsage);
         return 0;
       } else {
         throw UsageError{"unknown option: " + args[i]};
@@ -289,7 +301,7 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
     }
     args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
     if (args.empty() || args[0] == "--help") {
-      io.out << kUsage;
+      io.out << U8(kUsage);
       return args.empty() ? 2 : 0;
     }
 
