@@ -27,7 +27,7 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-void InitAddWindow(Program& p) {
+void InitNumberWindow(Program& p) {
   WindowPort& w = p.window;
   w.SetText(Ctl::编辑框_单号, "");
   w.SetComboSelection(0);
@@ -57,7 +57,7 @@ void OnAddButton(Program& p) {
 }
 
 void LoadEditWindow(Program& p) {
-  InitAddWindow(p);
+  InitNumberWindow(p);
   WindowPort& w = p.window;
   TableStore& t = *p.table;
   t.Open(p.platform.SavedNumberPath());

@@ -18,13 +18,14 @@ inline constexpr std::array<const char*, 24> kComboCouriers = {
     "EMS",  "德邦", "宅急送", "飞康达", "联邦国际", "联邦国内", "广东邮政", "中邮物流",
 };
 
-// AddNumberWindow created: an empty number, 中通, the remark "备注".
-void InitAddWindow(Program& p);
+// Either window created: an empty number, 中通, the remark "备注". All the
+// add window needs before it is shown.
+void InitNumberWindow(Program& p);
 // 添加(&A): appends a record with the three boxes' texts, reports, empties
 // the number and remark boxes (the courier stays) and refills the list.
 void OnAddButton(Program& p);
 
-// EditNumberWindow created: the initial contents as in the add window, then
+// EditNumberWindow created: the initial contents, then
 // the record Program::editRecordNumber, which stays open and current while
 // the window is shown. When no table can be opened the boxes keep their
 // initial contents.

@@ -313,7 +313,7 @@ TEST_F(ListTest, AddingARecord) {
   StartWithThree();
   t.window.onOpenModal = [&](Win w) {
     ASSERT_EQ(w, Win::AddNumberWindow);
-    InitAddWindow(t.program);
+    InitNumberWindow(t.program);
     EXPECT_EQ(t.window.comboSelection, 0);
     EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
     t.window.texts[Ctl::编辑框_单号] = "GJ1";
@@ -340,7 +340,7 @@ TEST_F(ListTest, AddingARecord) {
 
 TEST_F(ListTest, AnEmptyNumberIsRefusedBeforeTheTableIsTouched) {
   StartWithThree();
-  InitAddWindow(t.program);
+  InitNumberWindow(t.program);
   OnAddButton(t.program);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"请输入单号！", "提示", 48}}));
   EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::编辑框_单号});
