@@ -88,16 +88,20 @@ void SortByColumn(Program& p, int column) {
   p.lastSortColumn = column;
 
   // The records take the order of the rows, each keeping its id. Every
-  // record is rewritten with one write, so none mixes two rows.
-  // With fewer records than rows (another program removed some) nothing is
-  // written: the rows would no longer stand for the records.
+  // record is rewritten with one write, so none mixes two rows; one that
+  // fails does not stop the others. With fewer records than rows (another
+  // program removed some) nothing is written, as the rows no longer stand
+  // for the records.
   TableStore& t = *p.table;
   t.Open(p.platform.SavedNumberPath());
-  bool saved = t.RecordCount() >= rowCount;
-  for (int i = 1; saved && i <= rowCount; ++i) {
+  const bool fits = t.RecordCount() >= rowCount;
+  bool saved = fits;
+  for (int i = 1; fits && i <= rowCount; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i - 1)];
-    saved = t.GoTo(i) &&
-            t.WriteFields({{kNumberField, row[0]}, {kCompanyField, row[1]}, {kRemarkField, row[2]}});
+    if (!t.GoTo(i) ||
+        !t.WriteFields({{kNumberField, row[0]}, {kCompanyField, row[1]}, {kRemarkField, row[2]}})) {
+      saved = false;
+    }
   }
   t.Close();
   if (!saved) w.MessageBox("排序结果保存失败！", "错误", kMbWarn);

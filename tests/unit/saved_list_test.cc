@@ -155,16 +155,29 @@ TEST_F(ListTest, EqualKeysKeepTheirOrder) {
 
 TEST_F(ListTest, AWriteBackThatFailsIsReported) {
   StartWithThree();
+  // The table is open (as the edit window leaves it) and another program
+  // holds record 2: the other records are still rewritten.
+  {
+    ASSERT_TRUE(t.program.table->Open(path));
+    SharedFile other;
+    ASSERT_TRUE(other.Open(path));
+    ASSERT_TRUE(other.TryLock(468, 1));
+    SortByColumn(t.program, 1);
+  }
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"排序结果保存失败！", "错误", 48}}));
+  const std::string sorted = ReadFixture("saved/three_sorted_by_company.edb");
+  EXPECT_EQ(Table(), sorted.substr(0, 468) + ReadFixture("saved/three.edb").substr(468, 136) + sorted.substr(604));
+
   std::filesystem::remove(path);
   SortByColumn(t.program, 1);
-  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"排序结果保存失败！", "错误", 48}}));
+  EXPECT_EQ(Messages().size(), 2u);
 
   // Fewer records than rows (another program removed one): nothing is written.
   const std::string three = ReadFixture("saved/three.edb");
   const std::string two = three.substr(0, 16) + std::string("\x02\0\0\0", 4) + three.substr(20, 332 + 2 * 136 - 20);
   WriteTable(two);
   SortByColumn(t.program, 1);
-  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages().size(), 3u);
   EXPECT_EQ(Table(), two);
 }
 
