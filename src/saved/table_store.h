@@ -1,14 +1,122 @@
-// The saved-number table file: fixed-size records after a header and field
-// descriptors, shared with other processes through byte-range locks.
+// The saved-number table file: a header, field descriptors, then records of
+// one fixed size addressed by their position. Deleting only marks a record;
+// Purge closes the gaps. Every operation works on the file itself (nothing
+// but the descriptors and the current position is kept between calls), and
+// each locks the bytes it reads or changes, so other processes may share the
+// table.
 #pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "saved/file.h"
+#include "text/text.h"
 
 namespace tv {
 
+// What the lock retries of RecordCount, GoTo and Skip wait with.
+class RetryClock {
+ public:
+  virtual ~RetryClock() = default;
+  virtual std::uint64_t TickCount() = 0;  // milliseconds since some fixed point
+  virtual void SleepMs(int ms) = 0;
+};
+
 class TableStore {
  public:
-  TableStore() = default;
+  TableStore();  // waits on the system clock
+  explicit TableStore(RetryClock& clock);
+  ~TableStore();
   TableStore(const TableStore&) = delete;
   TableStore& operator=(const TableStore&) = delete;
+
+  // Opens, checks and repairs the table and positions on record 1. Fails
+  // (leaving whatever was open open) when the same file is already open,
+  // when the file cannot be opened or when it fails a check; a file that
+  // fails a check is not written to.
+  bool Open(const std::filesystem::path& path);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  // With no table open, every operation fails and changes nothing;
+  // RecordCount and FieldCount give 0, FieldName and ReadField the empty text.
+  bool GoFirst();
+  int RecordCount();  // read from the file at each call
+  int FieldCount() const { return static_cast<int>(layout_.fields.size()); }
+  Text FieldName(int field) const;  // counted from 1
+  // Clamped to 1..N; 1 when there are no records.
+  bool GoTo(int record);
+  // One record on, at most to the position past the last record.
+  bool Skip();
+
+  // The field of the current record, by number (from 1) or by name (ASCII
+  // letters compared without regard to case): its bytes up to the first NUL.
+  Text ReadField(int field);
+  Text ReadField(std::string_view name);
+  // Stores a text in a field of the current record: its whole characters up
+  // to the field's width, then zero bytes to the end of the field.
+  bool WriteField(std::string_view name, std::string_view text);
+  // Stores texts in named fields of the current record, as WriteField does,
+  // with one write of the record, so a reader never sees it half changed.
+  // Fails and writes nothing when a name is unknown.
+  bool WriteFields(const std::vector<std::pair<Text, Text>>& namedTexts);
+  // Puts texts into fields 1, 2, ... of the current record with one write;
+  // each field's bytes after the text and its NUL keep their contents.
+  bool Modify(const std::vector<Text>& texts);
+
+  // Appends a zeroed record with the next id and makes it current. Ids are
+  // never given twice: Purge and Clear leave the next id alone.
+  bool AddBlank();
+  // Marks the current record deleted (its id negated).
+  bool MarkDeleted();
+  // Removes the marked records, keeping the order and ids of the others.
+  bool Purge();
+  // Removes all records.
+  bool Clear();
+
+ private:
+  struct Field {
+    Text name;
+    std::int32_t type, offset, width;
+  };
+  // What Open reads of a table and keeps while it is open.
+  struct Layout {
+    std::int32_t recordSize = 0;
+    std::vector<Field> fields;
+    std::int64_t dataStart = 0;
+  };
+
+  // Checks the header and descriptors (the file locked whole) and repairs a
+  // count larger than the records present and bytes after the last record.
+  static bool ReadLayout(SharedFile& file, Layout* layout);
+
+  bool ReadInt(std::int64_t offset, std::int32_t* value);
+  bool WriteInt(std::int64_t offset, std::int32_t value);
+  // recordCount (0 or more), read under its lock, which is tried again for a
+  // while when another holds it.
+  bool ReadCountRetrying(std::int32_t* count);
+  bool WaitForLock(std::uint64_t start);
+  bool HasIds() const;
+  std::int64_t RecordOffset(std::int64_t record) const;
+  // The current record lies whole inside the file (it is not past the end).
+  bool CurrentRecordInFile();
+  // The field of that number (from 1) or name when it is a text field lying
+  // inside a record after the id; nullptr otherwise.
+  const Field* TextField(int field) const;
+  const Field* TextField(std::string_view name) const;
+  Text ReadTextField(const Field* f);
+  // Puts texts into fields of the current record with one write spanning
+  // them (never the id); zeroTails clears each field after its text.
+  bool PutFields(const std::vector<std::pair<const Field*, Text>>& texts, bool zeroTails);
+
+  RetryClock& clock_;
+  SharedFile file_;
+  std::filesystem::path path_;
+  Layout layout_;
+  std::int64_t position_ = 1;
 };
 
 }  // namespace tv

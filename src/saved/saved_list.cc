@@ -1,0 +1,168 @@
+#include "saved/saved_list.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/couriers.h"
+#include "saved/number_table.h"
+#include "saved/outcome.h"
+#include "saved/table_store.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kColumnWidth = 80;       // each column as it is added
+constexpr int kNumberColumnWidth = 90;  // column 0 once filled
+
+constexpr Outcome kDeleteOutcome = {"删除成功！", "删除成功", "删除失败！", "删除失败"};
+constexpr Outcome kDeleteAllOutcome = {"已全部删除！", "删除成功", "全部删除失败！", "删除失败"};
+
+// GoTo clamps to the records present; a row beyond them (another program
+// may have removed records since the refill) must not act on the last one.
+bool GoToRecord(TableStore& t, int record) {
+  return record <= t.RecordCount() && t.GoTo(record);
+}
+
+}  // namespace
+
+void WriteEmptyTableIfMissing(Program& p) {
+  const std::filesystem::path path = p.platform.SavedNumberPath();
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+    return;
+  }
+  std::filesystem::create_directories(path.parent_path(), ec);
+  p.platform.WriteFileBytes(path, EmptyNumberTable());
+}
+
+void RefillList(Program& p) {
+  TableStore& t = *p.table;
+  WindowPort& w = p.window;
+  t.Open(p.platform.SavedNumberPath());  // a handler's open table stays the one read
+  t.GoFirst();
+  const int fields = t.FieldCount();
+  const int records = t.RecordCount();
+  w.ListClear();
+  for (int j = 1; j <= fields; ++j) w.ListAddColumn(t.FieldName(j), kColumnWidth);
+  // A handler run by the event pump may end with a refill of its own, which
+  // rebuilds the list and closes the table; this refill then stops, as
+  // further rows would stand for no record.
+  for (int k = 1; k <= records && t.IsOpen(); ++k) {
+    std::vector<Text> cells;
+    for (int j = 1; j <= fields; ++j) cells.push_back(t.ReadField(j));
+    w.ListAddRow(cells);
+    p.platform.PumpEvents();
+    t.Skip();
+  }
+  t.Close();
+  if (fields >= 1) w.ListSetColumnWidth(0, kNumberColumnWidth);
+  for (int c = 1; c <= 2 && c < fields; ++c) w.ListSetColumnWidth(c, WindowPort::kAutoWidth);
+}
+
+void SortByColumn(Program& p, int column) {
+  WindowPort& w = p.window;
+  p.sortAscending = !p.sortAscending;
+  const int rowCount = w.ListRowCount();
+  if (rowCount == 0) return;
+
+  std::vector<std::vector<Text>> rows(static_cast<std::size_t>(rowCount));
+  const int columns = std::max(w.ListColumnCount(), 3);  // the three written back
+  for (int r = 0; r < rowCount; ++r) {
+    for (int c = 0; c < columns; ++c) rows[static_cast<std::size_t>(r)].push_back(w.ListCell(r, c));
+  }
+  auto key = [column](const std::vector<Text>& row) -> const Text& {
+    static const Text kNone;
+    return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(column)]
+                                                                : kNone;
+  };
+  const bool ascending = p.sortAscending;
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return ascending ? p.platform.CompareText(key(a), key(b)) < 0
+                     : p.platform.CompareText(key(b), key(a)) < 0;
+  });
+  w.ListReplaceRows(rows);
+  // The arrow shows the direction the rows now have: up for ascending.
+  if (p.lastSortColumn != column) w.ListSetSortArrow(p.lastSortColumn, -1);
+  w.ListSetSortArrow(column, ascending ? 0 : 1);
+  p.lastSortColumn = column;
+
+  // The records take the order of the rows, each keeping its id. Every
+  // record is rewritten with one write, so none mixes two rows; one that
+  // fails does not stop the others. With fewer records than rows (another
+  // program removed some) nothing is written, as the rows no longer stand
+  // for the records.
+  TableStore& t = *p.table;
+  t.Open(p.platform.SavedNumberPath());
+  const bool fits = t.RecordCount() >= rowCount;
+  bool saved = fits;
+  for (int i = 1; fits && i <= rowCount; ++i) {
+    const auto& row = rows[static_cast<std::size_t>(i - 1)];
+    if (!t.GoTo(i) ||
+        !t.WriteFields({{kNumberField, row[0]}, {kCompanyField, row[1]}, {kRemarkField, row[2]}})) {
+      saved = false;
+    }
+  }
+  t.Close();
+  if (!saved) w.MessageBox("排序结果保存失败！", "错误", kMbWarn);
+}
+
+void OnListClick(Program& p) {
+  WindowPort& w = p.window;
+  const int row = w.ListSelectedRow();
+  if (row < 0) return;
+  const int courier = CourierIndexOf(w.ListCell(row, 1));
+  if (courier < 0) return;
+  for (int i = 0; i < kCourierCount; ++i) w.SetTicked(i, false);
+  w.SetTicked(courier, true);
+  w.SetCurrentItem(courier);
+  w.SetText(Ctl::单号, w.ListCell(row, 0));  // runs AutoSelectEms, as typing would
+}
+
+void OnListKey(Program& p, int keyCode) {
+  if (keyCode == kDeleteKey) DeleteSelected(p);
+}
+
+void AddToQuery(Program& p) {
+  WindowPort& w = p.window;
+  const int row = w.ListSelectedRow();
+  const Text number = row >= 0 ? w.ListCell(row, 0) : Text();
+  const Text now = w.GetText(Ctl::单号);
+  w.SetText(Ctl::单号, now.empty() ? number : now + "\r\n" + number);
+}
+
+void OpenAddWindow(Program& p) { p.window.OpenModal(Win::AddNumberWindow); }
+
+void EditSelected(Program& p) {
+  WindowPort& w = p.window;
+  const int row = w.ListSelectedRow();
+  if (row < 0) {
+    w.MessageBox("请选择想要编辑的单号", "提示", kMbWarn);
+    return;
+  }
+  p.editRecordNumber = row + 1;
+  w.OpenModal(Win::EditNumberWindow);
+}
+
+void DeleteSelected(Program& p) {
+  WindowPort& w = p.window;
+  const int row = w.ListSelectedRow();
+  if (row < 0) return;
+  if (w.MessageBox("您确认删除单号吗？", "删除提示", kMbOkCancelWarn) != MsgAnswer::Ok) return;
+  TableStore& t = *p.table;
+  t.Open(p.platform.SavedNumberPath());
+  const bool deleted = GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge();
+  ReportOutcome(w, deleted, kDeleteOutcome);
+  RefillList(p);
+}
+
+void DeleteAll(Program& p) {
+  WindowPort& w = p.window;
+  if (w.MessageBox("是否清空数据库？", "全部删除提示", kMbOkCancelWarn) != MsgAnswer::Ok) return;
+  TableStore& t = *p.table;
+  t.Open(p.platform.SavedNumberPath());
+  ReportOutcome(w, t.Clear(), kDeleteAllOutcome);
+  RefillList(p);
+}
+
+}  // namespace tv

@@ -1,0 +1,384 @@
+#include "saved/table_store.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <thread>  // also steady_clock; <chrono> itself cannot be built for code page 936
+
+#include "saved/table_format.h"
+
+namespace tv {
+
+namespace fmt = table_format;
+
+namespace {
+
+// Lock retries of RecordCount, GoTo and Skip: for up to 2 s, pausing 20 ms
+// plus the tick count modulo 20 ms between tries, so that two waiting
+// programs do not keep retrying in step.
+constexpr std::uint64_t kLockWaitMs = 2000;
+constexpr int kPauseMs = 20;
+
+// Purge moves records through one buffer of at most this many bytes (but at
+// least one record), whatever the size of the table.
+constexpr std::int64_t kPurgeChunkBytes = 163840;
+
+// AddBlank writes a new record's zero bytes in pieces of this size.
+constexpr std::size_t kZeroPiece = 65536;
+
+class SystemClock final : public RetryClock {
+ public:
+  std::uint64_t TickCount() override {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+RetryClock& SystemRetryClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+// Full paths name the same table when they differ only in ASCII letter case,
+// as on the file systems the program was made for.
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const auto& x = a.native();
+  const auto& y = b.native();
+  auto fold = [](auto c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
+  return x.size() == y.size() &&
+         std::equal(x.begin(), x.end(), y.begin(), [&](auto c, auto d) { return fold(c) == fold(d); });
+}
+
+}  // namespace
+
+TableStore::TableStore() : TableStore(SystemRetryClock()) {}
+TableStore::TableStore(RetryClock& clock) : clock_(clock) {}
+TableStore::~TableStore() = default;
+
+// --- Opening ---
+
+bool TableStore::ReadLayout(SharedFile& file, Layout* layout) {
+  char header[fmt::kHeaderSize];
+  if (!file.ReadAt(0, header, sizeof header)) return false;
+  if (std::memcmp(header + fmt::kMagicAt, fmt::kMagic, sizeof fmt::kMagic) != 0) return false;
+  if (fmt::GetInt(header + fmt::kVersionAt) > fmt::kVersion) return false;
+  std::int32_t count = fmt::GetInt(header + fmt::kRecordCountAt);
+  const std::int32_t recordSize = fmt::GetInt(header + fmt::kRecordSizeAt);
+  if (recordSize <= 0 || count < 0 || fmt::GetInt(header + fmt::kNextIdAt) <= 0) return false;
+
+  char countBytes[4];
+  if (!file.ReadAt(fmt::kFieldCountAt, countBytes, sizeof countBytes)) return false;
+  const std::int32_t fieldCount = fmt::GetInt(countBytes);
+  if (fieldCount <= 0) return false;
+  const std::int64_t length = file.Length();
+  const std::int64_t dataStart =
+      fmt::kDescriptorsAt + std::int64_t{fmt::kDescriptorSize} * fieldCount;
+  // Descriptors the file does not hold make a short read: checked before
+  // the buffer is made, so a damaged count cannot ask for gigabytes.
+  if (length < dataStart) return false;
+  std::string descriptors(static_cast<std::size_t>(dataStart - fmt::kDescriptorsAt), '\0');
+  if (!file.ReadAt(fmt::kDescriptorsAt, descriptors.data(), descriptors.size())) return false;
+
+  Layout out;
+  out.recordSize = recordSize;
+  out.dataStart = dataStart;
+  for (std::int32_t i = 0; i < fieldCount; ++i) {
+    const char* d = descriptors.data() + std::size_t{fmt::kDescriptorSize} * static_cast<std::size_t>(i);
+    if (std::memchr(d, 0, fmt::kNameNulWithin) == nullptr) return false;
+    Field f{Text(d), fmt::GetInt(d + fmt::kTypeAt), fmt::GetInt(d + fmt::kOffsetAt),
+            fmt::GetInt(d + fmt::kWidthAt)};
+    if (f.offset < 0 || f.type < fmt::kFirstType || f.type > fmt::kLastType) return false;
+    if (f.type == fmt::kTextType && f.width <= 0) return false;
+    out.fields.push_back(std::move(f));
+  }
+
+  // Repair: the count cannot exceed the whole records present, and nothing
+  // follows the last counted record.
+  const std::int64_t present = (length - dataStart) / recordSize;
+  if (present < count) {
+    count = static_cast<std::int32_t>(present);
+    char bytes[4];
+    fmt::PutInt(bytes, count);
+    if (!file.WriteAt(fmt::kRecordCountAt, bytes, sizeof bytes)) return false;
+  }
+  const std::int64_t end = dataStart + std::int64_t{count} * recordSize;
+  if (length > end && !file.Truncate(end)) return false;
+
+  *layout = std::move(out);
+  return true;
+}
+
+bool TableStore::Open(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
+  if (ec || (IsOpen() && SamePath(full, path_))) return false;
+  SharedFile file;
+  if (!file.Open(full)) return false;
+  Layout layout;
+  {
+    FileLock whole(file, 0, SharedFile::kToEnd);
+    if (!whole.held() || !ReadLayout(file, &layout)) return false;
+  }
+  file_ = std::move(file);
+  path_ = full;
+  layout_ = std::move(layout);
+  position_ = 1;
+  return true;
+}
+
+void TableStore::Close() {
+  file_.Close();
+  path_.clear();
+  layout_ = Layout();
+  position_ = 1;
+}
+
+// --- Small pieces ---
+
+bool TableStore::ReadInt(std::int64_t offset, std::int32_t* value) {
+  char bytes[4];
+  if (!file_.ReadAt(offset, bytes, sizeof bytes)) return false;
+  *value = fmt::GetInt(bytes);
+  return true;
+}
+
+bool TableStore::WriteInt(std::int64_t offset, std::int32_t value) {
+  char bytes[4];
+  fmt::PutInt(bytes, value);
+  return file_.WriteAt(offset, bytes, sizeof bytes);
+}
+
+bool TableStore::WaitForLock(std::uint64_t start) {
+  const std::uint64_t now = clock_.TickCount();
+  if (now - start >= kLockWaitMs) return false;
+  clock_.SleepMs(kPauseMs + static_cast<int>(now % kPauseMs));
+  return true;
+}
+
+bool TableStore::ReadCountRetrying(std::int32_t* count) {
+  const std::uint64_t start = clock_.TickCount();
+  FileLock lock(file_, fmt::kRecordCountAt, 1, [&] { return WaitForLock(start); });
+  if (!lock.held() || !ReadInt(fmt::kRecordCountAt, count)) return false;
+  *count = std::max(*count, 0);
+  return true;
+}
+
+bool TableStore::HasIds() const { return layout_.recordSize >= fmt::kIdSize; }
+
+std::int64_t TableStore::RecordOffset(std::int64_t record) const {
+  return layout_.dataStart + (record - 1) * layout_.recordSize;
+}
+
+bool TableStore::CurrentRecordInFile() {
+  const std::int64_t length = file_.Length();
+  return position_ >= 1 && length >= 0 && RecordOffset(position_ + 1) <= length;
+}
+
+const TableStore::Field* TableStore::TextField(int field) const {
+  if (field < 1 || field > FieldCount()) return nullptr;
+  const Field& f = layout_.fields[static_cast<std::size_t>(field - 1)];
+  const bool inRecord = f.offset >= fmt::kIdSize &&
+                        std::int64_t{f.offset} + f.width <= layout_.recordSize;
+  return f.type == fmt::kTextType && inRecord ? &f : nullptr;
+}
+
+const TableStore::Field* TableStore::TextField(std::string_view name) const {
+  for (int i = 1; i <= FieldCount(); ++i) {
+    if (EqualsIgnoreCase(layout_.fields[static_cast<std::size_t>(i - 1)].name, name)) {
+      return TextField(i);
+    }
+  }
+  return nullptr;
+}
+
+// --- Positions ---
+
+bool TableStore::GoFirst() {
+  if (!IsOpen()) return false;
+  position_ = 1;
+  return true;
+}
+
+int TableStore::RecordCount() {
+  std::int32_t count = 0;
+  return IsOpen() && ReadCountRetrying(&count) ? count : 0;
+}
+
+Text TableStore::FieldName(int field) const {
+  return field >= 1 && field <= FieldCount() ? layout_.fields[static_cast<std::size_t>(field - 1)].name
+                                             : Text();
+}
+
+bool TableStore::GoTo(int record) {
+  std::int32_t count = 0;
+  if (!IsOpen() || !ReadCountRetrying(&count)) return false;
+  position_ = count == 0 ? 1 : std::clamp<std::int64_t>(record, 1, count);
+  return true;
+}
+
+bool TableStore::Skip() {
+  std::int32_t count = 0;
+  if (!IsOpen() || !ReadCountRetrying(&count)) return false;
+  if (count == 0 || position_ > count) return false;
+  ++position_;
+  return true;
+}
+
+// --- Fields ---
+
+Text TableStore::ReadTextField(const Field* f) {
+  if (f == nullptr || position_ < 1) return {};
+  const std::int64_t record = RecordOffset(position_);
+  FileLock lock(file_, record, 1);
+  Text bytes(static_cast<std::size_t>(f->width), '\0');
+  if (!lock.held() || !file_.ReadAt(record + f->offset, bytes.data(), bytes.size())) return {};
+  return CutAtNul(bytes);
+}
+
+Text TableStore::ReadField(int field) { return ReadTextField(TextField(field)); }
+Text TableStore::ReadField(std::string_view name) { return ReadTextField(TextField(name)); }
+
+bool TableStore::PutFields(const std::vector<std::pair<const Field*, Text>>& texts, bool zeroTails) {
+  if (!IsOpen() || !CurrentRecordInFile()) return false;
+  std::int64_t from = layout_.recordSize, to = 0;
+  for (const auto& [f, text] : texts) {
+    if (f == nullptr) return false;
+    from = std::min<std::int64_t>(from, f->offset);
+    to = std::max<std::int64_t>(to, std::int64_t{f->offset} + f->width);
+  }
+  if (texts.empty()) return true;
+
+  const std::int64_t record = RecordOffset(position_);
+  FileLock lock(file_, record, 1);
+  if (!lock.held()) return false;
+  std::string span(static_cast<std::size_t>(to - from), '\0');
+  // Only a single field cleared whole needs nothing of what is there now.
+  const bool overwritesAll = zeroTails && texts.size() == 1;
+  if (!overwritesAll && !file_.ReadAt(record + from, span.data(), span.size())) return false;
+  for (const auto& [f, text] : texts) {
+    // Whole characters only: a text never ends in half a double-byte one.
+    const Text stored = ClipToWidth(text, static_cast<std::size_t>(f->width));
+    char* at = span.data() + (f->offset - from);
+    std::memcpy(at, stored.data(), stored.size());
+    const std::size_t rest = static_cast<std::size_t>(f->width) - stored.size();
+    if (rest > 0) std::memset(at + stored.size(), 0, zeroTails ? rest : 1);
+  }
+  return file_.WriteAt(record + from, span.data(), span.size());
+}
+
+bool TableStore::WriteField(std::string_view name, std::string_view text) {
+  return PutFields({{TextField(name), Text(text)}}, true);
+}
+
+bool TableStore::WriteFields(const std::vector<std::pair<Text, Text>>& namedTexts) {
+  std::vector<std::pair<const Field*, Text>> texts;
+  for (const auto& [name, text] : namedTexts) texts.emplace_back(TextField(name), text);
+  return PutFields(texts, true);
+}
+
+bool TableStore::Modify(const std::vector<Text>& texts) {
+  std::vector<std::pair<const Field*, Text>> fields;
+  for (std::size_t i = 0; i < texts.size() && i < layout_.fields.size(); ++i) {
+    fields.emplace_back(TextField(static_cast<int>(i) + 1), texts[i]);
+  }
+  return PutFields(fields, false);
+}
+
+// --- Records ---
+
+bool TableStore::AddBlank() {
+  if (!IsOpen() || !HasIds()) return false;
+  FileLock countLock(file_, fmt::kRecordCountAt, 1);
+  char counts[8];  // recordCount, then nextId
+  if (!countLock.held() || !file_.ReadAt(fmt::kRecordCountAt, counts, sizeof counts)) return false;
+  const std::int32_t count = std::max(fmt::GetInt(counts), 0);
+  const std::int32_t id = std::max(fmt::GetInt(counts + 4), 1);
+  // One more would overflow the count or give a negative, "deleted" id.
+  if (count == INT32_MAX || id == INT32_MAX) return false;
+
+  const std::int64_t record = RecordOffset(std::int64_t{count} + 1);
+  FileLock recordLock(file_, record, 1);
+  if (!recordLock.held() || file_.Length() < record) return false;
+  std::string zeros(std::min<std::size_t>(static_cast<std::size_t>(layout_.recordSize), kZeroPiece), '\0');
+  fmt::PutInt(zeros.data(), id);
+  for (std::int64_t done = 0; done < layout_.recordSize;) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::int64_t>(layout_.recordSize - done, static_cast<std::int64_t>(zeros.size())));
+    if (!file_.WriteAt(record + done, zeros.data(), n)) return false;
+    if (done == 0) fmt::PutInt(zeros.data(), 0);
+    done += static_cast<std::int64_t>(n);
+  }
+  fmt::PutInt(counts, count + 1);
+  fmt::PutInt(counts + 4, id + 1);
+  if (!file_.WriteAt(fmt::kRecordCountAt, counts, sizeof counts)) return false;
+  position_ = std::int64_t{count} + 1;
+  return true;
+}
+
+bool TableStore::MarkDeleted() {
+  if (!IsOpen() || !HasIds() || !CurrentRecordInFile()) return false;
+  const std::int64_t record = RecordOffset(position_);
+  FileLock lock(file_, record, 1);
+  std::int32_t id = 0;
+  if (!lock.held() || !ReadInt(record, &id)) return false;
+  return id <= 0 || WriteInt(record, -id);
+}
+
+bool TableStore::Purge() {
+  if (!IsOpen() || !HasIds()) return false;
+  FileLock whole(file_, 0, SharedFile::kToEnd);
+  std::int32_t stored = 0;
+  if (!whole.held() || !ReadInt(fmt::kRecordCountAt, &stored)) return false;
+  const std::int64_t count = std::max(stored, 0);
+  const std::int64_t size = layout_.recordSize;
+  const std::int64_t perChunk = std::max<std::int64_t>(1, kPurgeChunkBytes / size);
+  std::string chunk(static_cast<std::size_t>(std::min(perChunk, count) * size), '\0');
+
+  std::int64_t kept = 0;
+  bool dropped = false;
+  for (std::int64_t first = 0; first < count;) {
+    const std::int64_t n = std::min(perChunk, count - first);
+    if (!file_.ReadAt(RecordOffset(first + 1), chunk.data(), static_cast<std::size_t>(n * size))) {
+      return false;
+    }
+    // Close the gaps inside the chunk, then put what it keeps right after
+    // the records kept so far. Until a first record is dropped everything
+    // is already in place and nothing is written.
+    std::int64_t keptHere = 0;
+    for (std::int64_t r = 0; r < n; ++r) {
+      char* rec = chunk.data() + r * size;
+      if (fmt::GetInt(rec) < 0) {
+        dropped = true;
+        continue;
+      }
+      if (keptHere != r) std::memmove(chunk.data() + keptHere * size, rec, static_cast<std::size_t>(size));
+      ++keptHere;
+    }
+    if (dropped && keptHere > 0 &&
+        !file_.WriteAt(RecordOffset(kept + 1), chunk.data(), static_cast<std::size_t>(keptHere * size))) {
+      return false;
+    }
+    kept += keptHere;
+    first += n;
+  }
+  if (dropped) {
+    if (!WriteInt(fmt::kRecordCountAt, static_cast<std::int32_t>(kept))) return false;
+    if (!file_.Truncate(RecordOffset(kept + 1))) return false;
+  }
+  position_ = 1;
+  return true;
+}
+
+bool TableStore::Clear() {
+  if (!IsOpen()) return false;
+  FileLock whole(file_, 0, SharedFile::kToEnd);
+  if (!whole.held() || !WriteInt(fmt::kRecordCountAt, 0) || !file_.Truncate(layout_.dataStart)) {
+    return false;
+  }
+  position_ = 1;
+  return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,471 @@
+#include "saved/saved_list.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "saved/number_windows.h"
+#include "saved/table_store.h"
+#include "support/fakes.h"
+
+namespace tv {
+namespace {
+
+using test::ReadFileBytes;
+using test::ReadFixture;
+using test::ShownMessage;
+using Rows = std::vector<std::vector<Text>>;
+
+// The rows of tests/fixtures/saved/three.edb.
+const std::vector<Text> kRow1 = {"SF100", "顺丰", "备注"};
+const std::vector<Text> kRow2 = {"ZT200", "中通", "第一行\r\n第二行"};
+const std::vector<Text> kRow3 = {"LB300", "联邦国内", "国内件"};
+
+struct ListTest : ::testing::Test {
+  test::TestProgram t;
+  std::filesystem::path path = t.platform.savedNumberPath;
+
+  void WriteTable(const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The three-record table, listed.
+  void StartWithThree() {
+    WriteTable(ReadFixture("saved/three.edb"));
+    RefillList(t.program);
+  }
+  std::string Table() { return ReadFileBytes(path); }
+  // The header arrows of the three columns (-1: none).
+  std::vector<int> Arrows() {
+    return {t.window.ListSortArrow(0), t.window.ListSortArrow(1), t.window.ListSortArrow(2)};
+  }
+  const std::vector<ShownMessage>& Messages() { return t.window.messages; }
+};
+
+// --- Start-up and refill ---
+
+TEST_F(ListTest, StartUpWritesTheEmptyTableOnlyWhenThereIsNone) {
+  const auto nested = t.platform.dir.path() / "data" / "tarvolin" / "Danhao.edb";
+  t.platform.savedNumberPath = nested;
+  WriteEmptyTableIfMissing(t.program);
+  EXPECT_EQ(ReadFileBytes(nested), ReadFixture("saved/empty.edb"));
+
+  for (const std::string& existing : {std::string(), std::string("damaged")}) {
+    std::ofstream(nested, std::ios::binary | std::ios::trunc) << existing;
+    WriteEmptyTableIfMissing(t.program);
+    EXPECT_EQ(ReadFileBytes(nested), existing);
+  }
+}
+
+TEST_F(ListTest, RefillShowsEveryRecordAndClosesTheTable) {
+  StartWithThree();
+  EXPECT_EQ(t.window.columns, (std::vector<Text>{"单号", "公司", "备注"}));
+  EXPECT_EQ(t.window.columnWidths, (std::vector<int>{90, WindowPort::kAutoWidth, WindowPort::kAutoWidth}));
+  EXPECT_EQ(t.window.rows, (Rows{kRow1, kRow2, kRow3}));
+  EXPECT_EQ(t.platform.pumps, 3);
+  EXPECT_FALSE(t.program.table->IsOpen());
+
+  // A handler that left the table open: the refill reads that table and closes it.
+  WriteTable(ReadFixture("saved/empty.edb"));
+  const auto other = t.platform.dir.path() / "other.edb";
+  std::filesystem::copy_file(path, other);
+  ASSERT_TRUE(t.program.table->Open(other));
+  RefillList(t.program);
+  EXPECT_TRUE(t.window.rows.empty());
+  EXPECT_FALSE(t.program.table->IsOpen());
+}
+
+TEST_F(ListTest, RefillOfAnEmptyMissingOrDamagedTable) {
+  WriteTable(ReadFixture("saved/empty.edb"));
+  RefillList(t.program);
+  EXPECT_EQ(t.window.columns, (std::vector<Text>{"单号", "公司", "备注"}));
+  EXPECT_EQ(t.window.columnWidths, (std::vector<int>{90, WindowPort::kAutoWidth, WindowPort::kAutoWidth}));
+  EXPECT_TRUE(t.window.rows.empty());
+
+  for (const std::string& bad : {std::string("WEDB"), std::string()}) {
+    if (bad.empty()) {
+      std::filesystem::remove(path);
+    } else {
+      WriteTable(bad);
+    }
+    RefillList(t.program);
+    EXPECT_TRUE(t.window.columns.empty());
+    EXPECT_TRUE(t.window.rows.empty());
+  }
+}
+
+TEST_F(ListTest, AHandlerThatRefillsDuringTheRefillEndsIt) {
+  WriteTable(ReadFixture("saved/three.edb"));
+  // While row 1 is being shown, the user deletes it with the Delete key.
+  int pumps = 0;
+  struct PumpingPlatform : test::FakePlatform {
+    std::function<void()> onPump;
+    void PumpEvents() override {
+      if (onPump) onPump();
+    }
+  };
+  test::FakeWindow window;
+  test::FakeBrowser browser;
+  test::FakeHttp http;
+  PumpingPlatform platform;
+  platform.savedNumberPath = path;
+  Program program(window, browser, http, platform);
+  window.program = &program;
+  platform.onPump = [&] {
+    if (++pumps != 1) return;
+    window.selectedRow = 0;
+    OnListKey(program, 46);
+  };
+  RefillList(program);
+  EXPECT_EQ(window.rows, (Rows{kRow2, kRow3}));
+}
+
+// --- Sorting ---
+
+TEST_F(ListTest, HeaderClicksSortInTurnAndRewriteTheTable) {
+  StartWithThree();
+  SortByColumn(t.program, 1);  // first click: ascending (GBK bytes: 联 < 顺 < 中)
+  EXPECT_EQ(t.window.rows, (Rows{kRow3, kRow1, kRow2}));
+  EXPECT_EQ(Arrows(), (std::vector<int>{-1, 0, -1}));
+  EXPECT_EQ(Table(), ReadFixture("saved/three_sorted_by_company.edb"));
+  EXPECT_FALSE(t.program.table->IsOpen());
+
+  SortByColumn(t.program, 0);  // any next click: descending
+  EXPECT_EQ(t.window.rows, (Rows{kRow2, kRow1, kRow3}));
+  EXPECT_EQ(Arrows(), (std::vector<int>{1, -1, -1}));
+  EXPECT_EQ(t.program.lastSortColumn, 0);
+  SortByColumn(t.program, 0);
+  EXPECT_EQ(t.window.rows, (Rows{kRow3, kRow1, kRow2}));
+  EXPECT_EQ(Arrows(), (std::vector<int>{0, -1, -1}));
+
+  // The file holds the rows in their order; a refill shows the same.
+  RefillList(t.program);
+  EXPECT_EQ(t.window.rows, (Rows{kRow3, kRow1, kRow2}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ListTest, EqualKeysKeepTheirOrder) {
+  StartWithThree();
+  t.window.rows[2][1] = t.window.rows[0][1] = "EMS";
+  SortByColumn(t.program, 1);
+  EXPECT_EQ(t.window.rows[0][0], "SF100");
+  EXPECT_EQ(t.window.rows[1][0], "LB300");
+  EXPECT_EQ(t.window.rows[2][0], "ZT200");
+}
+
+TEST_F(ListTest, AWriteBackThatFailsIsReported) {
+  StartWithThree();
+  // The table is open (as the edit window leaves it) and another program
+  // holds record 2: the other records are still rewritten.
+  {
+    ASSERT_TRUE(t.program.table->Open(path));
+    SharedFile other;
+    ASSERT_TRUE(other.Open(path));
+    ASSERT_TRUE(other.TryLock(468, 1));
+    SortByColumn(t.program, 1);
+  }
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"排序结果保存失败！", "错误", 48}}));
+  const std::string sorted = ReadFixture("saved/three_sorted_by_company.edb");
+  EXPECT_EQ(Table(), sorted.substr(0, 468) + ReadFixture("saved/three.edb").substr(468, 136) + sorted.substr(604));
+
+  std::filesystem::remove(path);
+  SortByColumn(t.program, 1);
+  EXPECT_EQ(Messages().size(), 2u);
+
+  // Fewer records than rows (another program removed one): nothing is written.
+  const std::string three = ReadFixture("saved/three.edb");
+  const std::string two = three.substr(0, 16) + std::string("\x02\0\0\0", 4) + three.substr(20, 332 + 2 * 136 - 20);
+  WriteTable(two);
+  SortByColumn(t.program, 1);
+  EXPECT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(Table(), two);
+}
+
+TEST_F(ListTest, SortingAnEmptyListOnlyFlipsTheDirection) {
+  WriteTable(ReadFixture("saved/empty.edb"));
+  RefillList(t.program);
+  SortByColumn(t.program, 2);
+  EXPECT_TRUE(t.program.sortAscending);
+  EXPECT_EQ(t.program.lastSortColumn, 0);
+  EXPECT_EQ(Arrows(), (std::vector<int>{-1, -1, -1}));
+  EXPECT_EQ(Table(), ReadFixture("saved/empty.edb"));
+}
+
+// --- Clicks and 加入查询 ---
+
+TEST_F(ListTest, ClickingARowPutsItsNumberIntoTheQuery) {
+  struct Case {
+    const char* name;
+    std::vector<Text> row;
+    int selected;
+    std::vector<int> ticked;
+    int current;
+    Text numbers;
+  };
+  const Case cases[] = {
+      {"a courier", {"LB300", "联邦国内", ""}, 0, {22}, 22, "LB300"},
+      {"a number starting with E", {"EA1", "顺丰", ""}, 0, {15}, 15, "EA1"},
+      {"no courier of that name", {"X1", "联邦", ""}, 0, {2}, 4, "old"},
+      {"no courier", {"X1", "", ""}, 0, {2}, 4, "old"},
+      {"no row selected", {"X1", "中通", ""}, -1, {2}, 4, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestProgram p;
+    p.window.rows = {c.row};
+    p.window.selectedRow = c.selected;
+    p.window.ticks[2] = true;
+    p.window.current = 4;
+    p.window.texts[Ctl::单号] = "old";
+    OnListClick(p.program);
+    EXPECT_EQ(p.window.Ticked(), c.ticked);
+    EXPECT_EQ(p.window.current, c.current);
+    EXPECT_EQ(p.window.GetText(Ctl::单号), c.numbers);
+  }
+}
+
+TEST_F(ListTest, AddToQueryAppendsALine) {
+  struct Case {
+    int selected;
+    Text before, after;
+  };
+  const Case cases[] = {
+      {1, "B", "B\r\nZT200"},
+      {1, "", "ZT200"},
+      {-1, "B", "B\r\n"},
+  };
+  StartWithThree();
+  for (const Case& c : cases) {
+    t.window.selectedRow = c.selected;
+    t.window.texts[Ctl::单号] = c.before;
+    AddToQuery(t.program);
+    EXPECT_EQ(t.window.GetText(Ctl::单号), c.after) << c.before;
+  }
+  // Written like typing, so the E rule runs.
+  t.window.rows[0][0] = "E9";
+  t.window.selectedRow = 0;
+  t.window.texts[Ctl::单号] = "";
+  AddToQuery(t.program);
+  EXPECT_EQ(t.window.Ticked(), std::vector<int>{15});
+}
+
+// --- Deleting ---
+
+TEST_F(ListTest, DeletingTheSelectedRowRemovesItsRecord) {
+  StartWithThree();
+  t.window.selectedRow = 0;
+  DeleteSelected(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"您确认删除单号吗？", "删除提示", 49},
+                                                    {"删除成功！", "删除成功", 64}}));
+  EXPECT_EQ(t.window.rows, (Rows{kRow2, kRow3}));
+  const std::string three = ReadFixture("saved/three.edb");
+  EXPECT_EQ(Table(), three.substr(0, 16) + std::string("\x02\0\0\0", 4) + three.substr(20, 312) +
+                         three.substr(468));
+}
+
+TEST_F(ListTest, TheDeleteKeyAsksTheSameAndCancelKeepsEverything) {
+  StartWithThree();
+  t.window.selectedRow = 1;
+  t.window.answers = {MsgAnswer::Cancel};
+  OnListKey(t.program, 46);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"您确认删除单号吗？", "删除提示", 49}}));
+  OnListKey(t.program, 45);  // other keys belong to the list view
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(t.window.rows.size(), 3u);
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+}
+
+TEST_F(ListTest, DeleteWithNoRowSelectedDoesNothing) {
+  StartWithThree();
+  t.window.selectedRow = -1;
+  DeleteSelected(t.program);
+  OnListKey(t.program, 46);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+}
+
+TEST_F(ListTest, DeleteFailures) {
+  StartWithThree();
+  t.window.selectedRow = 2;
+  std::filesystem::remove(path);
+  DeleteSelected(t.program);
+  EXPECT_EQ(Messages().back(), (ShownMessage{"删除失败！", "删除失败", 64}));
+  EXPECT_TRUE(t.window.rows.empty());
+
+  // The row lies beyond the records now present: the last record is not
+  // taken instead.
+  const std::string two = ReadFixture("saved/three.edb").substr(0, 332 + 2 * 136);
+  WriteTable(two);
+  DeleteSelected(t.program);
+  EXPECT_EQ(Messages().back(), (ShownMessage{"删除失败！", "删除失败", 64}));
+  EXPECT_EQ(Table(), two);
+}
+
+TEST_F(ListTest, DeleteAllClearsTheTableButKeepsTheNextId) {
+  StartWithThree();
+  t.window.answers = {MsgAnswer::Cancel};
+  DeleteAll(t.program);
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+
+  DeleteAll(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"是否清空数据库？", "全部删除提示", 49},
+                                                    {"是否清空数据库？", "全部删除提示", 49},
+                                                    {"已全部删除！", "删除成功", 64}}));
+  EXPECT_TRUE(t.window.rows.empty());
+  EXPECT_EQ(Table(), ReadFixture("saved/empty.edb").substr(0, 20) + std::string("\x25\0\0\0", 4) +
+                         ReadFixture("saved/empty.edb").substr(24));
+
+  std::filesystem::remove(path);
+  DeleteAll(t.program);
+  EXPECT_EQ(Messages().back(), (ShownMessage{"全部删除失败！", "删除失败", 64}));
+}
+
+// --- The add window ---
+
+TEST_F(ListTest, AddingARecord) {
+  StartWithThree();
+  t.window.onOpenModal = [&](Win w) {
+    ASSERT_EQ(w, Win::AddNumberWindow);
+    InitNumberWindow(t.program);
+    EXPECT_EQ(t.window.comboSelection, 0);
+    EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
+    t.window.texts[Ctl::编辑框_单号] = "GJ1";
+    t.window.comboSelection = 20;  // 联邦国际
+    OnAddButton(t.program);
+  };
+  OpenAddWindow(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"添加成功！", "添加成功", 64}}));
+  EXPECT_EQ(t.window.rows.back(), (std::vector<Text>{"GJ1", "联邦国际", "备注"}));
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "");
+  EXPECT_EQ(t.window.comboSelection, 20);
+  EXPECT_EQ(t.window.focusMoves.back(), Ctl::编辑框_单号);
+  EXPECT_FALSE(t.program.table->IsOpen());
+
+  // A remark on two lines is kept with its CR LF, in one cell.
+  t.window.texts[Ctl::编辑框_单号] = "GJ2";
+  t.window.texts[Ctl::编辑框_备注] = "上\r\n下";
+  t.window.comboSelection = 23;
+  OnAddButton(t.program);
+  EXPECT_EQ(t.window.rows.back(), (std::vector<Text>{"GJ2", "中邮物流", "上\r\n下"}));
+  EXPECT_EQ(t.window.rows.size(), 5u);
+}
+
+TEST_F(ListTest, AnEmptyNumberIsRefusedBeforeTheTableIsTouched) {
+  StartWithThree();
+  InitNumberWindow(t.program);
+  OnAddButton(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"请输入单号！", "提示", 48}}));
+  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::编辑框_单号});
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+}
+
+TEST_F(ListTest, AFailedAddWritesIntoNoOtherRecord) {
+  StartWithThree();
+  // Another program holds recordCount, so no record can be added.
+  SharedFile other;
+  ASSERT_TRUE(other.Open(path));
+  ASSERT_TRUE(other.TryLock(16, 1));
+  t.window.texts[Ctl::编辑框_单号] = "GJ1";
+  t.window.texts[Ctl::编辑框_备注] = "r";
+  OnAddButton(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"添加失败！", "添加失败", 64}}));
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "");
+  other.Close();
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+
+  // No table at all.
+  std::filesystem::remove(path);
+  t.window.texts[Ctl::编辑框_单号] = "GJ1";
+  OnAddButton(t.program);
+  EXPECT_EQ(Messages().back(), (ShownMessage{"添加失败！", "添加失败", 64}));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// --- The edit window ---
+
+TEST_F(ListTest, EditingWithNoRowSelectedWarns) {
+  StartWithThree();
+  EditSelected(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"请选择想要编辑的单号", "提示", 48}}));
+  EXPECT_TRUE(t.window.opened.empty());
+}
+
+TEST_F(ListTest, EditingARecord) {
+  StartWithThree();
+  t.window.selectedRow = 2;
+  t.window.onOpenModal = [&](Win w) {
+    ASSERT_EQ(w, Win::EditNumberWindow);
+    LoadEditWindow(t.program);
+    EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "LB300");
+    EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "国内件");
+    EXPECT_EQ(t.window.comboSelection, 21);  // 联邦国内
+    t.window.texts[Ctl::编辑框_备注] = "新备注";
+    OnEditButton(t.program);
+  };
+  EditSelected(t.program);
+  EXPECT_EQ(t.program.editRecordNumber, 3);
+  EXPECT_EQ(t.window.closed, std::vector<Win>{Win::EditNumberWindow});
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑成功！", "编辑成功", 64}}));
+  EXPECT_EQ(t.window.rows, (Rows{kRow1, kRow2, {"LB300", "联邦国内", "新备注"}}));
+  EXPECT_FALSE(t.program.table->IsOpen());
+}
+
+TEST_F(ListTest, TheStoredCourierPicksTheFirstItemItBegins) {
+  struct Case {
+    Text company;
+    int selection;
+    Text stored;  // after 编辑(&E) without changes
+  };
+  const Case cases[] = {
+      {"联邦", 20, "联邦国际"},
+      {"ems", 16, "EMS"},
+      {"XYZ", 0, "中通"},
+      {"", 0, "中通"},
+      {"中邮物流", 23, "中邮物流"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.company);
+    WriteTable(ReadFixture("saved/three.edb"));
+    TableStore table;
+    ASSERT_TRUE(table.Open(path));
+    ASSERT_TRUE(table.WriteField("公司", c.company));
+    table.Close();
+    t.program.editRecordNumber = 1;
+    LoadEditWindow(t.program);
+    EXPECT_EQ(t.window.comboSelection, c.selection);
+    OnEditButton(t.program);
+    EXPECT_EQ(t.window.rows[0], (std::vector<Text>{"SF100", c.stored, "备注"}));
+  }
+}
+
+TEST_F(ListTest, AFailedEditKeepsTheWindowOpen) {
+  // No table: the boxes keep their first contents, and 编辑(&E) fails.
+  std::filesystem::remove(path);
+  t.program.editRecordNumber = 1;
+  LoadEditWindow(t.program);
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
+  EXPECT_EQ(t.window.comboSelection, 0);
+  OnEditButton(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑失败！", "编辑失败", 64}}));
+  EXPECT_TRUE(t.window.closed.empty());
+
+  // After a failed edit the refill has closed the table: a second try fails too.
+  WriteTable(ReadFixture("saved/three.edb"));
+  OnEditButton(t.program);
+  EXPECT_EQ(Messages().back(), (ShownMessage{"编辑失败！", "编辑失败", 64}));
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+}
+
+TEST(ListMenu, ItemsInOrder) {
+  std::vector<Text> captions;
+  for (const ListMenuItem& item : kListMenu) captions.push_back(item.caption);
+  EXPECT_EQ(captions, (std::vector<Text>{"加入查询", "添加单号", "编辑单号", "删除单号\tDel", "全部删除", "取消"}));
+  EXPECT_EQ(kListMenu[5].run, nullptr);
+}
+
+}  // namespace
+}  // namespace tv
