@@ -176,6 +176,7 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
   }
 
   InitMainWindow(p);
+  s.browser().Report(true);
   // As a user would: type the numbers (which may tick EMS by itself), then
   // tick the couriers; the first one ticked becomes the current item.
   p.window.SetText(Ctl::单号, numbers.value_or(""));
@@ -206,6 +207,7 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
 int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& args) {
   Program& p = s.program();
   InitMainWindow(p);
+  s.browser().Report(true);
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--courier" || i + 1 >= args.size()) throw UsageError{"usage: refresh-codes [--courier NAME]..."};
     p.window.SetTicked(ParseCourier(args[++i]), true);
@@ -234,7 +236,9 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   Program& p = s.program();
   ConsoleWindow& w = s.window();
   if (args.empty()) throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
-  InitMainWindow(p);
+  // Only the saved-number part of start-up: no network for these commands.
+  WriteEmptyTableIfMissing(p);
+  RefillList(p);
   const std::string& cmd = args[0];
   auto selectRow = [&](const std::string& arg) {
     const int row = ParseIndex(arg, "row");

@@ -15,12 +15,12 @@ MsgAnswer ConsoleWindow::MessageBox(const Text& text, const Text& title, int sty
 }
 
 void ConsoleBrowser::Navigate(const Text& url) {
-  io_.out << "navigate: " << AnsiToUtf8(url) << "\n";
+  if (report_) io_.out << "navigate: " << AnsiToUtf8(url) << "\n";
   lastWasFile_ = false;
 }
 
 void ConsoleBrowser::NavigateFile(const std::filesystem::path& file) {
-  io_.out << "result page: " << file.string() << "\n";
+  if (report_) io_.out << "result page: " << file.string() << "\n";
   lastFile_ = file;
   lastWasFile_ = true;
 }
@@ -64,7 +64,8 @@ Text HtmlToText(std::string_view html) {
       // Script and style bodies are not text.
       if (name == "script" || name == "style") {
         const std::size_t close = FindText(html, "</" + name, true, i + 1);
-        i = close == kNotFound ? html.size() : close;
+        if (close == kNotFound) break;
+        i = close - 1;  // the closing tag comes next
         continue;
       }
       if (end == std::string_view::npos) break;

@@ -12,7 +12,7 @@ namespace tv::cli {
 
 class ConsoleWindow : public MemoryWindow {
  public:
-  ConsoleWindow(CliIo& io, bool yes) : io_(io), yes(yes) {}
+  ConsoleWindow(CliIo& io, bool yes) : yes(yes), io_(io) {}
 
   bool yes;  // answer OK to questions
   std::function<void(Win)> onOpenModal;  // plays the user inside a modal window
@@ -38,6 +38,10 @@ class ConsoleBrowser : public BrowserPort {
   void PrintPreview() override {}
   void PageSetup() override {}
 
+  // Navigations are printed once reporting is on: the welcome text that
+  // start-up shows is no news on a terminal.
+  void Report(bool on) { report_ = on; }
+
   // Prints the page last navigated to, when it was a result page, as text.
   void ShowLastPage(Program& p);
 
@@ -45,6 +49,7 @@ class ConsoleBrowser : public BrowserPort {
   CliIo& io_;
   std::filesystem::path lastFile_;
   bool lastWasFile_ = false;
+  bool report_ = false;
 };
 
 // ".png", ".gif", ".jpg" or ".img" from an image's first bytes.

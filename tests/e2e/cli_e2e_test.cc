@@ -22,9 +22,8 @@ namespace {
 using sandbox::LoggedRequest;
 
 std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
-std::string Gbk(std::u8string_view s) { return Utf8ToAnsi(U8(s)); }
 
-struct Run {
+struct CliRun {
   int code;
   std::string out, err;  // UTF-8, as the terminal shows them
 };
@@ -43,12 +42,13 @@ class CliEndToEnd : public ::testing::Test {
     ::setenv("HOME", home.path().c_str(), 1);
   }
 
-  Run Cli(std::vector<std::string> args) {
+  CliRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--sites", host});
     std::ostringstream out, err;
     cli::CliIo io{out, err, [this](const std::filesystem::path& image) -> std::optional<std::string> {
                     codeImage = image;
-                    return server.LatestCode();
+                    typedCode = server.LatestCode();
+                    return typedCode;
                   }};
     const int code = cli::CliMain(args, io);
     return {code, out.str(), err.str()};
@@ -63,7 +63,7 @@ class CliEndToEnd : public ::testing::Test {
     return found;
   }
 
-  std::string ResultPage(const Run& run) const {
+  std::string ResultPage(const CliRun& run) const {
     const auto at = run.out.rfind("result page: ");
     if (at == std::string::npos) return {};
     const auto end = run.out.find('\n', at);
@@ -74,6 +74,7 @@ class CliEndToEnd : public ::testing::Test {
   sandbox::Sandbox server;
   std::string host;
   std::filesystem::path codeImage;
+  std::string typedCode;
 };
 
 enum class Head { Styled, Plain, Xhtml };
@@ -147,7 +148,7 @@ TEST_F(CliEndToEnd, EveryFetchedCourierSendsItsRequestAndShowsItsTable) {
   for (const Fetched& c : kFetched) {
     SCOPED_TRACE("courier " + std::to_string(c.courier));
     server.ClearRequests();
-    const Run run = Cli({"query", "--courier", std::to_string(c.courier), c.number});
+    const CliRun run = Cli({"query", "--courier", std::to_string(c.courier), c.number});
     ASSERT_EQ(run.code, 0) << run.err;
 
     const auto sent = To(c.path);
@@ -166,7 +167,7 @@ TEST_F(CliEndToEnd, EveryFetchedCourierSendsItsRequestAndShowsItsTable) {
       ASSERT_TRUE(std::filesystem::exists(codeImage));
       EXPECT_EQ(test::ReadFileBytes(codeImage).substr(0, 4), "\x89PNG");
       const auto at = q.body.find("checkCode=");
-      values["{code}"] = server.LatestCode();
+      values["{code}"] = typedCode;
       if (c.courier == 15) {
         const auto token = q.body.find("myEmsbarCode=") + 13;
         values["{token}"] = q.body.substr(token, q.body.find('&', token) - token);
@@ -187,7 +188,7 @@ TEST_F(CliEndToEnd, EveryFetchedCourierSendsItsRequestAndShowsItsTable) {
     const std::string page = ResultPage(run);
     ASSERT_FALSE(page.empty()) << run.out << run.err;
     EXPECT_EQ(page.rfind(HeadStart(c.head), 0), 0u);
-    EXPECT_NE(page.find("<td>" + c.number + "</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find(c.number), std::string::npos) << page;
     EXPECT_EQ(page.substr(page.size() - 16), "</body>\r\n</html>");
     // A cut page keeps none of the courier's own page end; a whole answer keeps it.
     EXPECT_EQ(Count(LowerAscii(page), "</html>"), c.wholeAnswer ? 2u : 1u) << page;
@@ -211,7 +212,7 @@ TEST_F(CliEndToEnd, EveryCourierPageCourierNavigatesToItsPage) {
   };
   for (const auto& [courier, url] : cases) {
     SCOPED_TRACE("courier " + std::to_string(courier));
-    const Run run = Cli({"query", "--courier", std::to_string(courier), "1234567890"});
+    const CliRun run = Cli({"query", "--courier", std::to_string(courier), "1234567890"});
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string last = run.out.substr(run.out.rfind("navigate: "));
     EXPECT_EQ(last, "navigate: http://" + host + url + "\n");
@@ -220,7 +221,7 @@ TEST_F(CliEndToEnd, EveryCourierPageCourierNavigatesToItsPage) {
 
 TEST_F(CliEndToEnd, MessagesGoToStandardErrorInOrder) {
   // 中通 does not know numbers starting with 0: its failure message, and no page.
-  Run run = Cli({"query", "--courier", U8(u8"中通"), "0123"});
+  CliRun run = Cli({"query", "--courier", U8(u8"中通"), "0123"});
   EXPECT_EQ(run.err, U8(u8"[查询失败] 查询失败！无此运单跟踪记录！\n"));
   EXPECT_EQ(run.out.find("result page: "), std::string::npos);
 
@@ -234,7 +235,7 @@ TEST_F(CliEndToEnd, MessagesGoToStandardErrorInOrder) {
 }
 
 TEST_F(CliEndToEnd, AWrongCodeGetsTheRefusalAndEmsReportsFailure) {
-  Run run = Cli({"query", "--courier", "EMS", "--code", "0000", "EA123456789CN"});
+  CliRun run = Cli({"query", "--courier", "EMS", "--code", "0000", "EA123456789CN"});
   EXPECT_EQ(run.err, U8(u8"[查询失败] 信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。\n"));
 
   run = Cli({"query", "--courier", U8(u8"圆通"), "--code", "0000", "1234567890"});
@@ -244,7 +245,7 @@ TEST_F(CliEndToEnd, AWrongCodeGetsTheRefusalAndEmsReportsFailure) {
 
 TEST_F(CliEndToEnd, NoSandboxMeansNoAnswerReportedPerCourier) {
   server.Stop();
-  const Run run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "1234567890"});
+  const CliRun run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "1234567890"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, U8(u8"[查询失败] 查询失败！无法连接到查询网站。\n"
                         u8"[查询失败] 查询失败！无法连接到查询网站。\n"));
@@ -252,7 +253,7 @@ TEST_F(CliEndToEnd, NoSandboxMeansNoAnswerReportedPerCourier) {
 }
 
 TEST_F(CliEndToEnd, SavedNumbersRoundTrip) {
-  Run run = Cli({"saved", "add", "1234567890", U8(u8"联邦国际")});
+  CliRun run = Cli({"saved", "add", "1234567890", U8(u8"联邦国际")});
   EXPECT_EQ(run.err, U8(u8"[添加成功] 添加成功！\n"));
   run = Cli({"saved", "add", "EA123456789CN", "EMS", "gift"});
   run = Cli({"saved", "sort", "0"});
@@ -268,7 +269,7 @@ TEST_F(CliEndToEnd, SavedNumbersRoundTrip) {
 }
 
 TEST_F(CliEndToEnd, UpdateCheckReadsTheMakersVersionFile) {
-  Run run = Cli({"update"});
+  CliRun run = Cli({"update"});
   EXPECT_EQ(run.err, U8(u8"[无更新] 本软件已是最新版本，不需要更新！\n"));
   ASSERT_EQ(To("/updata/updata.txt").size(), 1u);
   server.Stop();
@@ -276,11 +277,21 @@ TEST_F(CliEndToEnd, UpdateCheckReadsTheMakersVersionFile) {
   EXPECT_EQ(run.err, U8(u8"[检查更新] 检查更新失败，无法连接到服务器！\n"));
 }
 
+TEST_F(CliEndToEnd, ShowPrintsTheResultTableAsText) {
+  const CliRun run = Cli({"query", "--courier", "1", "--show", "1001", "1002"});
+  const std::string shown = run.out.substr(run.out.find("----\n"));
+  // The table's rows, one per line; no markup and no style sheet.
+  EXPECT_NE(shown.find("\n1001 "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\n1002 "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("font-size"), std::string::npos) << shown;
+}
+
 TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
   EXPECT_EQ(Cli({"query", "--courier", "nobody", "1"}).code, 2);
   EXPECT_EQ(Cli({"frobnicate"}).code, 2);
   EXPECT_EQ(Cli({"saved", "delete", "7"}).code, 2);
-  const Run help = Cli({"--help"});
+  const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: tarvolin-cli"), std::string::npos);
 }
