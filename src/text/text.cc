@@ -123,7 +123,14 @@ std::size_t FindText(std::string_view hay, std::string_view needle, bool ignoreC
   // starts on a trail byte, the next position is a boundary.
   auto matchesAt = [&](std::size_t pos) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (map[h[pos + i]] != map[nd[i]]) return false;
+      if (IsLeadByte(static_cast<char>(nd[i]))) {
+        // A double-byte character matches exactly: its trail byte may look
+        // like an ASCII letter but is not one.
+        if (h[pos + i] != nd[i] || (i + 1 < n && h[pos + i + 1] != nd[i + 1])) return false;
+        ++i;
+      } else if (map[h[pos + i]] != map[nd[i]]) {
+        return false;
+      }
     }
     if (IsBoundary(hay, pos, known)) return true;
     known = pos + 1;

@@ -42,6 +42,9 @@ TEST(FindText, FoldsAsciiCaseOnlyWhenAsked) {
   EXPECT_EQ(FindText("xxSTARTabc", "start", false), kNotFound);
   // 0xC1 and 0xE1 differ by 0x20 but are not letters.
   EXPECT_EQ(FindText("\xC1\xA1", "\xE1\xA1", true), kNotFound);
+  // Trail bytes that look like "A" and "a" belong to different characters.
+  EXPECT_EQ(FindText("x\xB0\x61", "\xB0\x41", true), kNotFound);
+  EXPECT_EQ(FindText("x\xB0\x41Y", "\xB0\x41y", true), 1u);
   EXPECT_EQ(FindText("abc", "", true), 0u);
   EXPECT_EQ(FindText("ab", "abc"), kNotFound);
   EXPECT_EQ(FindText("abcabc", "abc", false, 1), 3u);
@@ -84,12 +87,21 @@ TEST(FindText, AgreesWithAPlainWalkOnManyTexts) {
   for (int round = 0; round < 3000; ++round) {
     const std::string hay = pick(rng() % 300);
     const std::string needle = round % 2 ? pick(1 + rng() % 8) : hay.substr(rng() % (hay.size() + 1), 1 + rng() % 12);
+    // The needle's double-byte characters compare exactly, trail byte included.
+    std::vector<bool> inPair(needle.size(), false);
+    for (std::size_t j = 0; j < needle.size(); ++j) {
+      if (static_cast<unsigned char>(needle[j]) >= 0x80) {
+        inPair[j] = true;
+        if (j + 1 < needle.size()) inPair[++j] = true;
+      }
+    }
     for (const bool ignoreCase : {false, true}) {
       std::size_t expect = kNotFound;
       for (std::size_t p = 0; needle.size() <= hay.size() && p <= hay.size() - needle.size();) {
         bool same = true;
         for (std::size_t i = 0; i < needle.size() && same; ++i) {
-          same = ignoreCase ? fold(hay[p + i]) == fold(needle[i]) : hay[p + i] == needle[i];
+          same = ignoreCase && !inPair[i] ? fold(hay[p + i]) == fold(needle[i])
+                                          : hay[p + i] == needle[i];
         }
         if (same) {
           expect = p;
