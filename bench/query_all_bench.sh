@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A query of all 24 couriers through the command line against the courier
+# sandbox, beside the same requests made by curl one after another (one
+# curl process, requests in the same order, recorded from the program's own
+# run). Both run against one standalone sandbox on loopback, several runs
+# each, taking turns. Prints the medians and the ratio; the goal is within 1.3x.
+#
+#   bench/query_all_bench.sh [runs]     (default 15)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-15}
+
+cmake --preset linux-release >/dev/null
+cmake --build --preset linux-release --target tarvolin-cli tarvolin-sandbox query_requests_driver >/dev/null
+bin=build/linux-release
+
+dir=$(mktemp -d)
+server=
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+"$bin/bench/query_requests_driver" "$dir/requests.curlrc" >"$dir/driver.txt"
+"$bin/sandbox/tarvolin-sandbox" >"$dir/sandbox.log" 2>&1 &
+server=$!
+hostport=
+for _ in $(seq 50); do
+  hostport=$(sed -n 's/^listening on \(.*\)$/\1/p' "$dir/sandbox.log")
+  [ -n "$hostport" ] && break
+  sleep 0.1
+done
+[ -n "$hostport" ] || { echo "the sandbox did not start" >&2; exit 1; }
+sed "s/HOSTPORT/$hostport/" "$dir/requests.curlrc" >"$dir/run.curlrc"
+
+export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR= TMPDIR="$dir"
+ms() { date +%s%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+: >"$dir/curl.txt"
+: >"$dir/ours.txt"
+for _ in $(seq "$runs"); do
+  t0=$(ms); curl -K "$dir/run.curlrc"; t1=$(ms)
+  echo $(( (t1 - t0) / 1000 )) >>"$dir/curl.txt"
+  t0=$(ms)
+  "$bin/src/cli/tarvolin-cli" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1
+  t1=$(ms)
+  echo $(( (t1 - t0) / 1000 )) >>"$dir/ours.txt"
+done
+curl_us=$(median <"$dir/curl.txt")
+ours_us=$(median <"$dir/ours.txt")
+echo "all 24 couriers, $(cat "$dir/driver.txt"), $runs runs each, median wall time"
+echo "curl, the same requests in turn:  $curl_us us"
+echo "tarvolin-cli query --all:         $ours_us us"
+awk -v o="$ours_us" -v c="$curl_us" 'BEGIN { printf "ratio:                            %.2f (goal <= 1.3)\n", o / c }'
