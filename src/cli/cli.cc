@@ -15,6 +15,7 @@
 #include "cli/console.h"
 #include "net/curl/curl_http.h"
 #include "net/sites.h"
+#include "net/url.h"
 #include "query/codes.h"
 #include "query/query.h"
 #include "sandbox/sandbox.h"
@@ -121,7 +122,10 @@ Text ReadNumbersFile(const std::string& file) {
 class Session {
  public:
   Session(CliIo& io, bool yes)
-      : window_(io, yes), browser_(io), http_([] {}), program_(window_, browser_, http_, platform_) {
+      : window_(io, yes),
+        browser_(io),
+        http_([] {}, CurlHttp::Options{io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs}),
+        program_(window_, browser_, http_, platform_) {
     // A terminal has no events to pump while a transfer runs.
     window_.program = &program_;
   }

@@ -18,6 +18,10 @@ struct CliIo {
   // when none could be read. The query goes on in the same process, so the
   // site's session cookie carries over from the image to the query.
   std::function<std::optional<std::string>(const std::filesystem::path& image)> readCode;
+  // The transports' connect, send and receive limit; 0 keeps the program's
+  // own. Only the tests shorten it, to see a slow answer end without
+  // waiting for the real limit.
+  int testOnlyLimitMs = 0;
 };
 
 // Runs one command line (without the program name); returns the exit code.
