@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -175,7 +177,13 @@ TEST_F(CliEndToEnd, EveryFetchedCourierSendsItsRequestAndShowsItsTable) {
         EXPECT_NE(at, std::string::npos);
       }
       // The query went back in the session that fetched the image.
-      EXPECT_NE(q.Header("Cookie").find(sandbox::Sandbox::kSessionCookie), std::string::npos);
+      const std::map<int, std::string> imagePaths = {
+          {2, "/stocode.php"}, {5, "/link/CreateValidCode.aspx"}, {6, "/Countersign.aspx"},
+          {15, "/servlet/ImageCaptchaServlet"}};
+      const auto images = To(imagePaths.at(c.courier));
+      ASSERT_FALSE(images.empty());
+      EXPECT_NE(images[0].Header("Cookie").find(sandbox::Sandbox::kSessionCookie), std::string::npos);
+      EXPECT_EQ(q.Header("Cookie"), images[0].Header("Cookie"));
     }
     EXPECT_EQ(q.method, c.method);
     EXPECT_EQ(q.query, Fill(c.query, values));
@@ -285,6 +293,31 @@ TEST_F(CliEndToEnd, ShowPrintsTheResultTableAsText) {
   EXPECT_NE(shown.find("\n1002 "), std::string::npos) << shown;
   EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
   EXPECT_EQ(shown.find("font-size"), std::string::npos) << shown;
+}
+
+TEST_F(CliEndToEnd, NumbersComeFromAFileOfLines) {
+  const auto file = home.path() / "numbers.txt";
+  std::ofstream(file) << "1001\r\n1002\n";
+  const CliRun run = Cli({"query", "--courier", "1", "--file", file.string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto sent = To("/webquery/query.asp");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].query, "wen=1001%0D%0A1002");
+}
+
+// The program itself, as the README runs it, with the sandbox in-process.
+TEST_F(CliEndToEnd, TheProgramQueriesTheBuiltInSandbox) {
+  const std::string command = std::string(TV_CLI_PROGRAM) +
+                              " --sandbox query --courier 1 --show 1001 1002 2>&1 </dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << out;
+  EXPECT_NE(out.find("courier sandbox on 127.0.0.1:"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1001 "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1002 "), std::string::npos) << out;
 }
 
 TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
