@@ -1,0 +1,69 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "saved/table_store.h"
+#include "support/fakes.h"
+
+namespace tv {
+namespace {
+
+using test::ReadFileBytes;
+using test::ReadFixture;
+using test::TestProgram;
+
+const Text kWelcome = "http://tarvolin.example.com/updata/welcome.txt";
+const Text kEmsForm = "http://www.ems.com.cn/qcgzOutQueryAction.do?reqCode=gotoSearch";
+
+TEST(InitMainWindow, RunsItsStepsInOrder) {
+  TestProgram t;
+  t.http.Reply(kEmsForm, ReadFixture("query/ems_form.htm"));
+  std::vector<std::string> events;
+  t.browser.onNavigate = [&](const Text& to) {
+    events.push_back("navigate " + to);
+    // The table exists and the list is filled before the welcome text shows.
+    EXPECT_EQ(t.window.columns.size(), 3u);
+  };
+  t.http.duringTransfer = [&](const test::SentRequest& r) { events.push_back(r.transport + " " + r.url); };
+
+  InitMainWindow(t.program);
+
+  EXPECT_EQ(t.program.appVersion, "0.95");
+  EXPECT_EQ(t.window.captions[Win::MainWindow], "Tarvolin v0.95");
+  EXPECT_EQ(t.window.trayTip, "Tarvolin v0.95");
+  EXPECT_EQ(ReadFileBytes(t.platform.savedNumberPath), ReadFixture("saved/empty.edb"));
+  // 单号, 公司, 备注
+  EXPECT_EQ(t.window.columns,
+            (std::vector<Text>{"\xB5\xA5\xBA\xC5", "\xB9\xAB\xCB\xBE", "\xB1\xB8\xD7\xA2"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"navigate " + kWelcome, "ScriptHttpRequest " + kEmsForm}));
+  // The EMS form's token and code field name, the field name kept in memory too.
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框21), "checkCode");
+  EXPECT_EQ(t.program.emsCodeField, "checkCode");
+}
+
+TEST(InitMainWindow, LeavesAnExistingTableFileAlone) {
+  for (const std::string& bytes : {std::string(), std::string("not a table")}) {
+    TestProgram t;
+    ASSERT_TRUE(t.platform.WriteFileBytes(t.platform.savedNumberPath, bytes));
+    InitMainWindow(t.program);
+    EXPECT_EQ(ReadFileBytes(t.platform.savedNumberPath), bytes);
+    // A damaged table shows an empty list with no columns.
+    EXPECT_TRUE(t.window.columns.empty());
+  }
+}
+
+TEST(ExitCleanup, DeletesTheResultPageAndClosesTheTable) {
+  TestProgram t;
+  InitMainWindow(t.program);
+  ASSERT_TRUE(t.platform.WriteFileBytes(t.platform.resultPagePath, "page"));
+  ASSERT_TRUE(t.program.table->Open(t.platform.savedNumberPath));
+  ExitCleanup(t.program);
+  EXPECT_FALSE(std::filesystem::exists(t.platform.resultPagePath));
+  EXPECT_FALSE(t.program.table->IsOpen());
+  // A missing page is no error.
+  ExitCleanup(t.program);
+}
+
+}  // namespace
+}  // namespace tv
