@@ -15,31 +15,16 @@ cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release --target tarvolin-cli tarvolin-sandbox query_requests_driver >/dev/null
 bin=build/linux-release
 
-dir=$(mktemp -d)
-server=
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. bench/common.sh
 
 "$bin/bench/query_requests_driver" "$dir/requests.curlrc" >"$dir/driver.txt"
-"$bin/sandbox/tarvolin-sandbox" >"$dir/sandbox.log" 2>&1 &
-server=$!
-hostport=
-for _ in $(seq 50); do
-  hostport=$(sed -n 's/^listening on \(.*\)$/\1/p' "$dir/sandbox.log")
-  [ -n "$hostport" ] && break
-  sleep 0.1
-done
-[ -n "$hostport" ] || { echo "the sandbox did not start" >&2; exit 1; }
+start_server hostport "$dir/sandbox.log" 's/^listening on \(.*\)$/\1/p' "$bin/sandbox/tarvolin-sandbox"
 sed "s/HOSTPORT/$hostport/" "$dir/requests.curlrc" >"$dir/run.curlrc"
 # The same requests split into one config file each.
 awk -v dir="$dir" 'BEGIN { n = 1 } /^next$/ { n++; next } { print > (dir "/one." n ".curlrc") }' "$dir/run.curlrc"
 
 export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR= TMPDIR="$dir"
 ms() { date +%s%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 : >"$dir/curl.txt"
 : >"$dir/curls.txt"
 : >"$dir/ours.txt"

@@ -13,28 +13,14 @@ cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release --target webrequest_bench_driver >/dev/null
 driver=build/linux-release/bench/webrequest_bench_driver
 
-dir=$(mktemp -d)
-server=
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. bench/common.sh
 
 # No zero byte in the answer: WebRequest's text ends at the first one.
 head -c $((50 * 1024 * 1024)) /dev/zero | tr '\0' 'x' >"$dir/answer.bin"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$dir" >"$dir/server.log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 50); do
-  port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$dir/server.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the local server did not start" >&2; exit 1; }
+start_server port "$dir/server.log" 's/.* port \([0-9]*\) .*/\1/p' \
+  python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$dir"
 url="http://127.0.0.1:$port/answer.bin"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Interleaved, so a busy machine slows both sides alike.
 : >"$dir/curl.txt"
