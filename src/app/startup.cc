@@ -23,6 +23,9 @@ void InitMainWindow(Program& p) {
 }
 
 void ExitCleanup(Program& p) {
+  // The program is ending: a query still running (a transfer lets events
+  // run) stops at its next step instead of writing the page back.
+  p.closing = true;
   p.platform.DeleteFileAt(p.platform.ResultPagePath());
   p.table->Close();
 }

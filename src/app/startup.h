@@ -10,7 +10,8 @@ namespace tv {
 // and the EMS form values.
 void InitMainWindow(Program& p);
 
-// Every exit path: deletes the result page file and closes the table.
+// Every exit path: stops a running query, deletes the result page file and
+// closes the table.
 void ExitCleanup(Program& p);
 
 // The maker's welcome text shown at start-up.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "query/query.h"
 #include "saved/table_store.h"
 #include "support/fakes.h"
 
@@ -63,6 +64,21 @@ TEST(ExitCleanup, DeletesTheResultPageAndClosesTheTable) {
   EXPECT_FALSE(t.program.table->IsOpen());
   // A missing page is no error.
   ExitCleanup(t.program);
+}
+
+// The program ends while a transfer lets events run (the window closed, the
+// tray menu's exit): the query must not write the page back once it is gone.
+TEST(ExitCleanup, DuringAQueryLeavesNoPageBehind) {
+  TestProgram t;
+  t.window.SetText(Ctl::单号, "770000000001");
+  t.window.ticks[1] = t.window.ticks[4] = true;  // 天天, 汇通
+  t.window.current = 1;
+  t.http.Reply("http://", ReadFixture("query/answers/tiantian.htm"));
+  t.http.duringTransfer = [&](const test::SentRequest&) { ExitCleanup(t.program); };
+  RunQuery(t.program);
+  EXPECT_FALSE(std::filesystem::exists(t.platform.resultPagePath));
+  EXPECT_TRUE(t.browser.navigations.empty());
+  EXPECT_EQ(t.http.sent.size(), 1u);
 }
 
 }  // namespace
