@@ -225,3 +225,34 @@ TEST(Catalogue, SitesOverrideMovesEveryAddressButNotTheMarkerOfSuer) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// Every marker, byte for byte, against a golden file checked once against
+// the couriers' pages as documented. Cutting the answer fixtures cannot see a
+// marker that lost a leading blank: the shorter marker still finds the same
+// place. Records: "#<index> start|end" LF, the marker, LF.
+TEST(CatalogueMarkers, MatchTheGoldenFile) {
+  const std::string golden = test::ReadFixture("query/markers.txt");
+  std::map<std::string, std::string> expected;
+  for (std::size_t at = 0; at < golden.size();) {
+    const std::size_t nameEnd = golden.find('\n', at);
+    std::size_t next = golden.find("\n#", nameEnd);
+    if (next == std::string::npos) next = golden.size() - 1;
+    expected[golden.substr(at + 1, nameEnd - at - 1)] = golden.substr(nameEnd + 1, next - nameEnd - 1);
+    at = next + 1;
+  }
+  std::size_t seen = 0;
+  for (const CourierEntry& e : Catalogue()) {
+    if (!e.startMarker) continue;
+    const std::string index = std::to_string(e.index);
+    EXPECT_EQ(*e.startMarker, expected[index + " start"]) << e.index;
+    EXPECT_EQ(*e.endMarker, expected[index + " end"]) << e.index;
+    seen += 2;
+  }
+  EXPECT_EQ(seen, expected.size());
+}
+
+}  // namespace
+}  // namespace tv
