@@ -159,10 +159,14 @@ class Session {
   Program program_;
 };
 
-std::filesystem::path SaveCodeImage(Program& p, const Bytes& image) {
-  auto file = p.platform.ResultPagePath().parent_path() / ("code" + ImageExtension(image));
-  p.platform.WriteFileBytes(file, image);
-  return file;
+// Saves the code image beside the result page, where only this user can
+// reach it; says so and gives nothing when it cannot be written.
+std::optional<std::filesystem::path> SaveCodeImage(Program& p, CliIo& io, const Bytes& image) {
+  const std::filesystem::path page = p.platform.ResultPagePath();
+  const std::filesystem::path file = page.parent_path() / ("code" + ImageExtension(image));
+  if (!page.empty() && p.platform.WriteFileBytes(file, image)) return file;
+  io.err << "cannot write the code image to " << file.string() << "\n";
+  return std::nullopt;
 }
 
 int Query(Session& s, CliIo& io, std::vector<std::string> args) {
@@ -207,8 +211,9 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
     // Press 刷新验证码, read the image, type the code.
     RefreshCodes(p);
     if (!s.window().picture.empty()) {
-      const auto image = SaveCodeImage(p, s.window().picture);
-      code = io.readCode ? io.readCode(image) : std::nullopt;
+      const auto image = SaveCodeImage(p, io, s.window().picture);
+      if (!image) return 1;
+      code = io.readCode ? io.readCode(*image) : std::nullopt;
       if (!code) {
         io.err << "no verification code given\n";
         return 1;
@@ -231,7 +236,10 @@ int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& a
     p.window.SetTicked(ParseCourier(args[++i]), true);
   }
   RefreshCodes(p);
-  if (!s.window().picture.empty()) io.out << "code image: " << SaveCodeImage(p, s.window().picture).string() << "\n";
+  if (s.window().picture.empty()) return 0;
+  const auto image = SaveCodeImage(p, io, s.window().picture);
+  if (!image) return 1;
+  io.out << "code image: " << image->string() << "\n";
   return 0;
 }
 

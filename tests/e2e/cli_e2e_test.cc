@@ -363,5 +363,17 @@ TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
   EXPECT_NE(help.out.find("Usage: tarvolin-cli"), std::string::npos);
 }
 
+TEST_F(CliEndToEnd, ACodeImageThatCannotBeSavedEndsTheQuery) {
+  // A link where the image would go is not written through.
+  const auto dir = home.path() / "run" / "tarvolin";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  std::filesystem::create_symlink(home.path() / "elsewhere.png", dir / "code.png");
+  const CliRun run = Cli({"query", "--courier", U8(u8"圆通"), "1234567890"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "cannot write the code image to " + (dir / "code.png").string() + "\n");
+  EXPECT_TRUE(codeImage.empty()) << "the user was asked for the code of an image never saved";
+  EXPECT_TRUE(To("/service/pl_sql.aspx").empty());
+}
+
 }  // namespace
 }  // namespace tv
