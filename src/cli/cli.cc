@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
+#include <charconv>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -87,27 +89,38 @@ struct UsageError {
   std::string what;
 };
 
-int ParseCourier(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
-    const int i = std::stoi(arg);
-    if (i >= 0 && i < kCourierCount) return i;
+// The value of a text of decimal digits, held at INT_MAX when it is larger
+// (no row, column or courier is that far); nothing for any other text.
+std::optional<int> Digits(const std::string& arg) {
+  if (arg.empty() || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  int n = 0;
+  if (std::from_chars(arg.data(), arg.data() + arg.size(), n).ec != std::errc()) {
+    return std::numeric_limits<int>::max();
   }
+  return n;
+}
+
+int ParseCourier(const std::string& arg) {
+  if (const std::optional<int> i = Digits(arg); i && *i < kCourierCount) return *i;
   const int i = CourierIndexOf(In(arg));
   if (i < 0) throw UsageError{"unknown courier: " + arg + " (see 'couriers')"};
   return i;
 }
 
-int ParseIndex(const std::string& arg, const char* what) {
-  if (arg.empty() || arg.find_first_not_of("0123456789") != std::string::npos) {
-    throw UsageError{std::string("not a ") + what + ": " + arg};
-  }
-  return std::stoi(arg);
+// A row or column, counted from 0, below `count`.
+int ParseIndex(const std::string& arg, const char* what, int count) {
+  const std::optional<int> i = Digits(arg);
+  if (!i) throw UsageError{std::string("not a ") + what + ": " + arg};
+  if (*i >= count) throw UsageError{std::string("no ") + what + " " + arg};
+  return *i;
 }
 
 // Reads a UTF-8 file of numbers, one per line, into the box's CR LF form.
 Text ReadNumbersFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError{"cannot read " + file};
+  std::error_code ec;
+  // A directory opens as a stream but reads as nothing.
+  if (!in || std::filesystem::is_directory(file, ec)) throw UsageError{"cannot read " + file};
   std::string line, joined;
   bool first = true;
   while (std::getline(in, line)) {
@@ -146,10 +159,14 @@ class Session {
   Program program_;
 };
 
-std::filesystem::path SaveCodeImage(Program& p, const Bytes& image) {
-  auto file = p.platform.ResultPagePath().parent_path() / ("code" + ImageExtension(image));
-  p.platform.WriteFileBytes(file, image);
-  return file;
+// Saves the code image beside the result page, where only this user can
+// reach it; says so and gives nothing when it cannot be written.
+std::optional<std::filesystem::path> SaveCodeImage(Program& p, CliIo& io, const Bytes& image) {
+  const std::filesystem::path page = p.platform.ResultPagePath();
+  const std::filesystem::path file = page.parent_path() / ("code" + ImageExtension(image));
+  if (!page.empty() && p.platform.WriteFileBytes(file, image)) return file;
+  io.err << "cannot write the code image to " << file.string() << "\n";
+  return std::nullopt;
 }
 
 int Query(Session& s, CliIo& io, std::vector<std::string> args) {
@@ -174,6 +191,7 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
     else positional.push_back(a);
   }
   if (!positional.empty()) {
+    if (numbers) throw UsageError{"give the numbers as arguments or with --file, not both"};
     std::string joined;
     for (std::size_t i = 0; i < positional.size(); ++i) joined += (i ? "\r\n" : "") + positional[i];
     numbers = In(joined);
@@ -193,8 +211,9 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
     // Press 刷新验证码, read the image, type the code.
     RefreshCodes(p);
     if (!s.window().picture.empty()) {
-      const auto image = SaveCodeImage(p, s.window().picture);
-      code = io.readCode ? io.readCode(image) : std::nullopt;
+      const auto image = SaveCodeImage(p, io, s.window().picture);
+      if (!image) return 1;
+      code = io.readCode ? io.readCode(*image) : std::nullopt;
       if (!code) {
         io.err << "no verification code given\n";
         return 1;
@@ -217,7 +236,10 @@ int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& a
     p.window.SetTicked(ParseCourier(args[++i]), true);
   }
   RefreshCodes(p);
-  if (!s.window().picture.empty()) io.out << "code image: " << SaveCodeImage(p, s.window().picture).string() << "\n";
+  if (s.window().picture.empty()) return 0;
+  const auto image = SaveCodeImage(p, io, s.window().picture);
+  if (!image) return 1;
+  io.out << "code image: " << image->string() << "\n";
   return 0;
 }
 
@@ -236,21 +258,45 @@ void PrintList(ConsoleWindow& w, std::ostream& out) {
   }
 }
 
+// The saved-number commands and the arguments each takes after its name.
+struct SavedCommand {
+  const char* name;
+  std::size_t fewest, most;
+  const char* usage;
+};
+constexpr SavedCommand kSavedCommands[] = {
+    {"list", 0, 0, "saved list"},
+    {"add", 2, 3, "saved add NUMBER COURIER [REMARK]"},
+    {"edit", 3, 4, "saved edit ROW NUMBER COURIER [REMARK]"},
+    {"delete", 1, 1, "saved delete ROW"},
+    {"clear", 0, 0, "saved clear"},
+    {"sort", 1, 1, "saved sort COLUMN"},
+};
+
+// Refuses a command it does not know, or one with too few or too many
+// arguments (a word too many must not turn into a change of the table).
+void CheckSavedCommand(const std::vector<std::string>& args) {
+  for (const SavedCommand& c : kSavedCommands) {
+    if (args.empty() || args[0] != c.name) continue;
+    const std::size_t given = args.size() - 1;
+    if (given < c.fewest || given > c.most) throw UsageError{std::string("usage: ") + c.usage};
+    return;
+  }
+  throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
+}
+
 int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   Program& p = s.program();
   ConsoleWindow& w = s.window();
-  if (args.empty()) throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
+  CheckSavedCommand(args);
   // Only the saved-number part of start-up: no network for these commands.
   WriteEmptyTableIfMissing(p);
   RefillList(p);
   const std::string& cmd = args[0];
   auto selectRow = [&](const std::string& arg) {
-    const int row = ParseIndex(arg, "row");
-    if (row >= w.ListRowCount()) throw UsageError{"no row " + arg};
-    w.selectedRow = row;
+    w.selectedRow = ParseIndex(arg, "row", w.ListRowCount());
   };
   auto fillNumberWindow = [&](std::size_t from) {
-    if (args.size() < from + 2) throw UsageError{"usage: saved " + cmd + " ... NUMBER COURIER [REMARK]"};
     const int combo = ComboIndexOf(In(args[from + 1]));  // the windows' own order
     if (combo < 0) throw UsageError{"unknown courier: " + args[from + 1]};
     w.SetText(Ctl::编辑框_单号, In(args[from]));
@@ -263,7 +309,7 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
     InitNumberWindow(p);
     fillNumberWindow(1);
     OnAddButton(p);
-  } else if (cmd == "edit" && args.size() >= 2) {
+  } else if (cmd == "edit") {
     selectRow(args[1]);
     w.onOpenModal = [&](Win win) {
       if (win != Win::EditNumberWindow) return;
@@ -272,17 +318,15 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
       OnEditButton(p);
     };
     EditSelected(p);
-  } else if (cmd == "delete" && args.size() == 2) {
+  } else if (cmd == "delete") {
     selectRow(args[1]);
     w.yes = true;  // the command itself is the user's answer
     DeleteSelected(p);
   } else if (cmd == "clear") {
     w.yes = true;
     DeleteAll(p);
-  } else if (cmd == "sort" && args.size() == 2) {
-    SortByColumn(p, ParseIndex(args[1], "column"));
-  } else {
-    throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
+  } else if (cmd == "sort") {
+    SortByColumn(p, ParseIndex(args[1], "column", w.ListColumnCount()));
   }
   PrintList(w, io.out);
   return 0;
@@ -297,10 +341,14 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
   try {
     std::size_t i = 0;
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
-      if (args[i] == "--sandbox") sandbox = true;
-      else if (args[i] == "--yes") yes = true;
-      else if (args[i] == "--sites" && i + 1 < args.size()) SetSitesOverride(args[++i]);
-      else if (args[i] == "--help" || args[i] == "-h") {
+      if (args[i] == "--sandbox") {
+        sandbox = true;
+      } else if (args[i] == "--yes") {
+        yes = true;
+      } else if (args[i] == "--sites") {
+        if (i + 1 >= args.size()) throw UsageError{"--sites needs a value"};
+        SetSitesOverride(args[++i]);
+      } else if (args[i] == "--help" || args[i] == "-h") {
         io.out << U8(kUsage);
         return 0;
       } else {
@@ -311,6 +359,12 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
     if (args.empty() || args[0] == "--help") {
       io.out << U8(kUsage);
       return args.empty() ? 2 : 0;
+    }
+
+    const std::string cmd = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if ((cmd == "couriers" || cmd == "update" || cmd == "help") && !rest.empty()) {
+      throw UsageError{"'" + cmd + "' takes no arguments"};
     }
 
     std::unique_ptr<sandbox::Sandbox> server;
@@ -324,8 +378,6 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
       io.err << "courier sandbox on " << server->HostPort() << "\n";
     }
 
-    const std::string cmd = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (cmd == "couriers") {
       for (int c = 0; c < kCourierCount; ++c) io.out << c << "\t" << Out(CheckListLabel(c)) << "\n";
       return 0;

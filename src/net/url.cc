@@ -1,7 +1,9 @@
 #include "net/url.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tv {
 namespace {
@@ -28,7 +30,11 @@ int UrlPort(std::string_view url) {
   const std::string_view host = HostPart(url);
   const std::size_t colon = host.find(':');
   if (colon == std::string_view::npos) return 80;
-  return static_cast<int>(std::trunc(TextToNumber(host.substr(colon + 1))));
+  // A number outside int's range cannot be converted as it stands; held at
+  // the nearest end it stays a port no connection can use.
+  const double port = std::trunc(TextToNumber(host.substr(colon + 1)));
+  return static_cast<int>(std::clamp<double>(port, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
 }
 
 Text UrlObject(std::string_view url) {

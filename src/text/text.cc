@@ -29,12 +29,12 @@ constexpr auto kSame = MakeSameTable();
 
 inline unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)]; }
 
-// A byte below 0x80 always ends a character (it is either a character of its
-// own or a trail byte), so the position after it is a boundary. Inside a run
-// of bytes of 0x80 or more that follows a boundary, every other position is
-// one. So whether `pos` starts a character depends only on the length of the
-// run of high bytes just before it, counted back to `known`, a position known
-// to be a boundary.
+// A byte that is not a lead byte always ends a character (it is either a
+// character of its own or a trail byte), so the position after it is a
+// boundary. Inside a run of lead bytes that follows a boundary, every other
+// position is one. So whether `pos` starts a character depends only on the
+// length of the run of lead bytes just before it, counted back to `known`, a
+// position known to be a boundary.
 bool IsBoundary(std::string_view s, std::size_t pos, std::size_t known) {
   std::size_t run = 0;
   std::size_t i = pos;
@@ -216,7 +216,7 @@ Text MapFullWidth(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80 && i + 1 < s.size()) {
+    if (IsLeadByte(s[i]) && i + 1 < s.size()) {
       const auto t = static_cast<unsigned char>(s[i + 1]);
       if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) {
         out.push_back(static_cast<char>(t - 0x80));

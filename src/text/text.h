@@ -18,8 +18,12 @@ using Bytes = std::string;
 
 inline constexpr std::size_t kNotFound = std::string_view::npos;
 
-// True for a byte that starts a double-byte character (0x80 or more).
-inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+// True for a byte that starts a double-byte character in code page 936:
+// 0x81 to 0xFE. 0x80 (the euro sign) and 0xFF stand alone.
+inline bool IsLeadByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x81 && b <= 0xFE;
+}
 
 // Removes leading and trailing ASCII spaces and full-width spaces (0xA1 0xA1).
 // CR, LF and TAB stay.
@@ -34,8 +38,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Byte offset of the first occurrence of `needle` in `hay` that starts on a
 // character boundary at or after `from` (which must itself be a boundary),
-// or kNotFound. A byte of 0x80 or more and the byte after it form one
-// character, so a match never begins on a trail byte. With ignoreCase only
+// or kNotFound. A lead byte and the byte after it form one character, so a
+// match never begins on a trail byte. With ignoreCase only
 // ASCII letters are folded. An empty needle is found at `from`.
 std::size_t FindText(std::string_view hay, std::string_view needle,
                      bool ignoreCase = false, std::size_t from = 0);

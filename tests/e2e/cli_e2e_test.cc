@@ -321,12 +321,58 @@ TEST_F(CliEndToEnd, TheProgramQueriesTheBuiltInSandbox) {
 }
 
 TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
-  EXPECT_EQ(Cli({"query", "--courier", "nobody", "1"}).code, 2);
-  EXPECT_EQ(Cli({"frobnicate"}).code, 2);
-  EXPECT_EQ(Cli({"saved", "delete", "7"}).code, 2);
+  ASSERT_EQ(Cli({"saved", "add", "1234567890", "EMS"}).code, 0);
+  const std::string dir = home.path().string(), file = dir + "/numbers.txt";
+  std::ofstream(file) << "1001\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"query", "--courier", "nobody", "1"}, "unknown courier: nobody (see 'couriers')"},
+      {{"query", "--courier", "99999999999999999999", "1"},
+       "unknown courier: 99999999999999999999 (see 'couriers')"},
+      {{"query", "--courier", "1", "--file", dir}, "cannot read " + dir},
+      {{"query", "--courier", "1", "--file", file, "1002"},
+       "give the numbers as arguments or with --file, not both"},
+      {{"frobnicate"}, "unknown command: frobnicate"},
+      {{"update", "now"}, "'update' takes no arguments"},
+      {{"saved", "delete", "1"}, "no row 1"},
+      {{"saved", "delete", "99999999999999999999"}, "no row 99999999999999999999"},
+      {{"saved", "delete", "x"}, "not a row: x"},
+      {{"saved", "sort", "3"}, "no column 3"},
+      {{"saved", "clear", "now"}, "usage: saved clear"},
+      {{"saved", "add", "1", "EMS", "r", "more"}, "usage: saved add NUMBER COURIER [REMARK]"},
+      {{"saved", "edit", "0", "1"}, "usage: saved edit ROW NUMBER COURIER [REMARK]"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.code, 2) << c.error;
+    EXPECT_EQ(run.err, "tarvolin-cli: " + c.error + "\n(see tarvolin-cli --help)\n");
+  }
+  // None of them changed the saved numbers or asked any site anything.
+  EXPECT_EQ(Cli({"saved", "list"}).out, U8(u8"单号\t公司\t备注\n0\t1234567890\tEMS\t备注\n"));
+  EXPECT_TRUE(server.Requests().empty());
+
+  std::ostringstream out, err;
+  cli::CliIo io{out, err, nullptr};
+  EXPECT_EQ(cli::CliMain({"--sites"}, io), 2);
+  EXPECT_EQ(err.str(), "tarvolin-cli: --sites needs a value\n(see tarvolin-cli --help)\n");
+
   const CliRun help = Cli({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: tarvolin-cli"), std::string::npos);
+}
+
+TEST_F(CliEndToEnd, ACodeImageThatCannotBeSavedEndsTheQuery) {
+  // A link where the image would go is not written through.
+  const auto dir = home.path() / "run" / "tarvolin";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  std::filesystem::create_symlink(home.path() / "elsewhere.png", dir / "code.png");
+  const CliRun run = Cli({"query", "--courier", U8(u8"圆通"), "1234567890"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "cannot write the code image to " + (dir / "code.png").string() + "\n");
+  EXPECT_TRUE(codeImage.empty()) << "the user was asked for the code of an image never saved";
+  EXPECT_TRUE(To("/service/pl_sql.aspx").empty());
 }
 
 }  // namespace

@@ -37,6 +37,17 @@ TEST(FindText, NeverStartsOnATrailByte) {
   EXPECT_EQ(FindText("\xB0\xB1\x41", "A"), 2u);
 }
 
+// In code page 936 only 0x81 to 0xFE lead a double-byte character: 0x80
+// (the euro sign) and 0xFF stand alone, so the byte after them starts one.
+TEST(Characters, TheEuroSignAndFFStandAlone) {
+  EXPECT_EQ(FindText("\x80" "A", "A"), 1u);
+  EXPECT_EQ(FindText("\xFF" "A", "A"), 1u);
+  EXPECT_EQ(FindText("\xB0\x80" "A", "A"), 2u);  // 0x80 as a trail byte
+  EXPECT_TRUE(EqualsIgnoreCase("\x80" "a", "\x80" "A"));
+  EXPECT_EQ(ClipToWidth("a\x80" "b", 2), "a\x80");
+  EXPECT_EQ(Trim("\x80\xA1\xA1"), "\x80");
+}
+
 TEST(FindText, FoldsAsciiCaseOnlyWhenAsked) {
   EXPECT_EQ(FindText("xxSTARTabc", "start", true), 2u);
   EXPECT_EQ(FindText("xxSTARTabc", "start", false), kNotFound);
