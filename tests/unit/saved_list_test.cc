@@ -351,6 +351,22 @@ TEST_F(ListTest, AddingARecord) {
   EXPECT_EQ(t.window.rows.size(), 5u);
 }
 
+TEST_F(ListTest, EachComboItemIsStoredByItsName) {
+  const std::vector<Text> items = {
+      "中通", "天天", "申通", "圆通", "汇通", "中诚", "中铁", "亚风",
+      "韵达", "速尔", "新邦", "星辰", "顺丰", "快捷", "TNT", "DHL",
+      "EMS", "德邦", "宅急送", "飞康达", "联邦国际", "联邦国内", "广东邮政", "中邮物流"};
+  WriteTable(ReadFixture("saved/empty.edb"));
+  std::vector<Text> stored;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    t.window.texts[Ctl::编辑框_单号] = "N";
+    t.window.comboSelection = static_cast<int>(i);
+    OnAddButton(t.program);
+    stored.push_back(t.window.rows.back()[1]);
+  }
+  EXPECT_EQ(stored, items);
+}
+
 TEST_F(ListTest, AnEmptyNumberIsRefusedBeforeTheTableIsTouched) {
   StartWithThree();
   InitNumberWindow(t.program);
