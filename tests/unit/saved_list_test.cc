@@ -476,6 +476,23 @@ TEST_F(ListTest, AFailedEditKeepsTheWindowOpen) {
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 }
 
+TEST_F(ListTest, AnEditOfARowBeyondTheRecordsChangesNoOtherRecord) {
+  // Row 2 was selected, but another program has since cut the table to two
+  // records: the last one must not be loaded and rewritten instead.
+  StartWithThree();
+  const std::string two = ReadFixture("saved/three.edb").substr(0, 16) + std::string("\x02\0\0\0", 4) +
+                          ReadFixture("saved/three.edb").substr(20, 332 + 2 * 136 - 20);
+  WriteTable(two);
+  t.program.editRecordNumber = 3;
+  LoadEditWindow(t.program);
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
+  t.window.texts[Ctl::编辑框_单号] = "LB300";
+  OnEditButton(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑失败！", "编辑失败", 64}}));
+  EXPECT_EQ(Table(), two);
+}
+
 TEST(ListMenu, ItemsInOrder) {
   std::vector<Text> captions;
   for (const ListMenuItem& item : kListMenu) captions.push_back(item.caption);
