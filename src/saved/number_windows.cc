@@ -61,8 +61,12 @@ void LoadEditWindow(Program& p) {
   WindowPort& w = p.window;
   TableStore& t = *p.table;
   t.Open(p.platform.SavedNumberPath());
-  if (!t.IsOpen()) return;
-  t.GoTo(p.editRecordNumber);
+  // Without the chosen record the window shows its first contents, and
+  // with the table closed 编辑(&E) fails rather than rewrite another record.
+  if (!t.IsOpen() || !GoToRecord(t, p.editRecordNumber)) {
+    t.Close();
+    return;
+  }
   w.SetText(Ctl::编辑框_单号, t.ReadField(kNumberField));
   w.SetText(Ctl::编辑框_备注, t.ReadField(kRemarkField));
   // The first item that begins with the stored courier text; 中通 when none.

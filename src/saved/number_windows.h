@@ -27,8 +27,8 @@ void OnAddButton(Program& p);
 
 // EditNumberWindow created: the initial contents, then
 // the record Program::editRecordNumber, which stays open and current while
-// the window is shown. When no table can be opened the boxes keep their
-// initial contents.
+// the window is shown. When no table can be opened, or it no longer holds
+// that record, the boxes keep their initial contents and no table stays open.
 void LoadEditWindow(Program& p);
 // 编辑(&E): rewrites that record from the boxes; on success the window
 // closes. Either way the outcome is shown and the list refilled.

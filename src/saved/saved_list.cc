@@ -18,13 +18,11 @@ constexpr int kNumberColumnWidth = 90;  // column 0 once filled
 constexpr Outcome kDeleteOutcome = {"删除成功！", "删除成功", "删除失败！", "删除失败"};
 constexpr Outcome kDeleteAllOutcome = {"已全部删除！", "删除成功", "全部删除失败！", "删除失败"};
 
-// GoTo clamps to the records present; a row beyond them (another program
-// may have removed records since the refill) must not act on the last one.
+}  // namespace
+
 bool GoToRecord(TableStore& t, int record) {
   return record <= t.RecordCount() && t.GoTo(record);
 }
-
-}  // namespace
 
 void WriteEmptyTableIfMissing(Program& p) {
   const std::filesystem::path path = p.platform.SavedNumberPath();

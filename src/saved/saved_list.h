@@ -10,6 +10,14 @@
 
 namespace tv {
 
+class TableStore;
+
+// Positions the table on the record that a row stands for (row + 1). GoTo
+// clamps to the records present, so a row beyond them (another program may
+// have removed records since the refill) fails here instead of acting on
+// the last record.
+bool GoToRecord(TableStore& t, int record);
+
 // Start-up: writes the empty table when no file exists at the saved-number
 // path (creating its directory); an existing file, even a damaged one, is
 // never touched. The outcome is not reported: the refill then finds no table.

@@ -229,7 +229,9 @@ bool TableStore::Skip() {
 // --- Fields ---
 
 Text TableStore::ReadTextField(const Field* f) {
-  if (f == nullptr || position_ < 1) return {};
+  // Checked first: a damaged width must not ask for more memory than the
+  // file holds.
+  if (f == nullptr || !CurrentRecordInFile()) return {};
   const std::int64_t record = RecordOffset(position_);
   FileLock lock(file_, record, 1);
   Text bytes(static_cast<std::size_t>(f->width), '\0');

@@ -351,6 +351,22 @@ TEST_F(ListTest, AddingARecord) {
   EXPECT_EQ(t.window.rows.size(), 5u);
 }
 
+TEST_F(ListTest, EachComboItemIsStoredByItsName) {
+  const std::vector<Text> items = {
+      "中通", "天天", "申通", "圆通", "汇通", "中诚", "中铁", "亚风",
+      "韵达", "速尔", "新邦", "星辰", "顺丰", "快捷", "TNT", "DHL",
+      "EMS", "德邦", "宅急送", "飞康达", "联邦国际", "联邦国内", "广东邮政", "中邮物流"};
+  WriteTable(ReadFixture("saved/empty.edb"));
+  std::vector<Text> stored;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    t.window.texts[Ctl::编辑框_单号] = "N";
+    t.window.comboSelection = static_cast<int>(i);
+    OnAddButton(t.program);
+    stored.push_back(t.window.rows.back()[1]);
+  }
+  EXPECT_EQ(stored, items);
+}
+
 TEST_F(ListTest, AnEmptyNumberIsRefusedBeforeTheTableIsTouched) {
   StartWithThree();
   InitNumberWindow(t.program);
@@ -458,6 +474,23 @@ TEST_F(ListTest, AFailedEditKeepsTheWindowOpen) {
   OnEditButton(t.program);
   EXPECT_EQ(Messages().back(), (ShownMessage{"编辑失败！", "编辑失败", 64}));
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+}
+
+TEST_F(ListTest, AnEditOfARowBeyondTheRecordsChangesNoOtherRecord) {
+  // Row 2 was selected, but another program has since cut the table to two
+  // records: the last one must not be loaded and rewritten instead.
+  StartWithThree();
+  const std::string two = ReadFixture("saved/three.edb").substr(0, 16) + std::string("\x02\0\0\0", 4) +
+                          ReadFixture("saved/three.edb").substr(20, 332 + 2 * 136 - 20);
+  WriteTable(two);
+  t.program.editRecordNumber = 3;
+  LoadEditWindow(t.program);
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
+  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
+  t.window.texts[Ctl::编辑框_单号] = "LB300";
+  OnEditButton(t.program);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑失败！", "编辑失败", 64}}));
+  EXPECT_EQ(Table(), two);
 }
 
 TEST(ListMenu, ItemsInOrder) {

@@ -270,6 +270,28 @@ TEST_F(TableTest, FieldsThatAreNotTextInsideTheRecordAreNeitherReadNorWritten) {
   EXPECT_EQ(Bytes(), three);
 }
 
+TEST_F(TableTest, OnlyARecordWholeInTheFileIsRead) {
+  // Another program cuts the file inside record 3, after its number field.
+  Start(ReadFixture("saved/three.edb"));
+  ASSERT_TRUE(table.GoTo(3));
+  {
+    SharedFile other;
+    ASSERT_TRUE(other.Open(path));
+    ASSERT_TRUE(other.Truncate(604 + 30));
+  }
+  EXPECT_EQ(table.ReadField(1), "");
+  EXPECT_EQ(table.ReadField("\xb5\xa5\xba\xc5"), "");  // 单号
+  ASSERT_TRUE(table.GoTo(2));
+  EXPECT_EQ(table.ReadField(1), "ZT200");
+  table.Close();
+
+  // A record of 2 GB with a field nearly as wide, and no records: reading
+  // the field past the end must not first ask for its width in memory.
+  Start(Patched(Patched(ReadFixture("saved/empty.edb"), 24, Le32(0x7FFFFFFF)), 260 + 28,
+                Le32(0x7FFFFF00)));
+  EXPECT_EQ(table.ReadField(3), "");
+}
+
 // --- Writing ---
 
 TEST_F(TableTest, TextsLongerThanTheFieldKeepWholeCharacters) {
