@@ -137,9 +137,9 @@ class Session {
   Session(CliIo& io, bool yes)
       : window_(io, yes),
         browser_(io),
+        // A terminal has no events to pump while a transfer runs.
         http_([] {}, CurlHttp::Options{io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs}),
         program_(window_, browser_, http_, platform_) {
-    // A terminal has no events to pump while a transfer runs.
     window_.program = &program_;
   }
   // The result page stays: on the command line it is the output, not a
