@@ -11,8 +11,9 @@
 // Text is compared with ICU's collation for "zh" (pinyin order, as on a
 // Chinese Windows system), with Latin letters before Chinese as there. ICU
 // carries its own data, so this works on a machine with no locales
-// installed; should the collator not open, the UTF-16 code units are
-// compared instead.
+// installed. It is a large library that only the saved list's sort needs, so
+// it is loaded at the first comparison rather than at every start; should it
+// or the collator not open, the UTF-16 code units are compared instead.
 #include "app/platform.h"
 
 #include <fcntl.h>
@@ -22,6 +23,8 @@
 #include <sys/wait.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
+
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,11 +80,65 @@ bool IsPrivateDir(const fs::path& dir) {
 
 }  // namespace
 
+// ICU's entry points carry its major version in their names (ucol_open is
+// ucol_open_72 for ICU 72); the header's own renaming spells them.
+#define TV_NAME_OF(f) TV_NAME_TEXT(f)
+#define TV_NAME_TEXT(f) #f
+
+// The few ICU collation functions the sort uses, from the library loaded on
+// first use.
+class IcuCollation {
+ public:
+  IcuCollation() {
+    lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    if (lib_ == nullptr) return;
+    open_ = reinterpret_cast<decltype(open_)>(::dlsym(lib_, TV_NAME_OF(ucol_open)));
+    reorder_ = reinterpret_cast<decltype(reorder_)>(::dlsym(lib_, TV_NAME_OF(ucol_setReorderCodes)));
+    compare_ = reinterpret_cast<decltype(compare_)>(::dlsym(lib_, TV_NAME_OF(ucol_strcoll)));
+    close_ = reinterpret_cast<decltype(close_)>(::dlsym(lib_, TV_NAME_OF(ucol_close)));
+    if (!open_ || !reorder_ || !compare_ || !close_) return;
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = open_("zh", &status);
+    // ICU's Chinese order puts Chinese before Latin letters; Windows, like
+    // ICU's root order, puts them after.
+    const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
+    if (collator_ != nullptr) reorder_(collator_, rootOrder, 1, &status);
+    if (U_FAILURE(status) && collator_ != nullptr) {
+      close_(collator_);
+      collator_ = nullptr;
+    }
+  }
+  ~IcuCollation() {
+    if (collator_ != nullptr) close_(collator_);
+    if (lib_ != nullptr) ::dlclose(lib_);
+  }
+  IcuCollation(const IcuCollation&) = delete;
+  IcuCollation& operator=(const IcuCollation&) = delete;
+
+  // <0, 0 or >0; nullopt when ICU could not be had.
+  std::optional<int> Compare(const std::u16string& a, const std::u16string& b) const {
+    if (collator_ == nullptr) return std::nullopt;
+    switch (compare_(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                     static_cast<int32_t>(b.size()))) {
+      case UCOL_LESS: return -1;
+      case UCOL_GREATER: return 1;
+      default: return 0;
+    }
+  }
+
+ private:
+  void* lib_ = nullptr;
+  UCollator* (*open_)(const char*, UErrorCode*) = nullptr;
+  void (*reorder_)(UCollator*, const int32_t*, int32_t, UErrorCode*) = nullptr;
+  UCollationResult (*compare_)(const UCollator*, const UChar*, int32_t, const UChar*, int32_t) = nullptr;
+  void (*close_)(UCollator*) = nullptr;
+  UCollator* collator_ = nullptr;
+};
+
 struct NativePlatform::State {
   std::optional<fs::path> resultDir;  // chosen at the first use
   bool resultDirIsFresh = false;      // made by mkdtemp: removed at the end
-  std::unique_ptr<UCollator, decltype(&ucol_close)> collator{nullptr, &ucol_close};
-  bool collatorTried = false;
+  std::unique_ptr<IcuCollation> collation;  // loaded at the first comparison
   std::vector<pid_t> openers;  // xdg-open children not yet reaped
 
   // Reaps the openers that have ended, without waiting for the others.
@@ -101,23 +158,6 @@ struct NativePlatform::State {
     return name;
   }
 
-  UCollator* Collator() {
-    if (!collatorTried) {
-      collatorTried = true;
-      UErrorCode status = U_ZERO_ERROR;
-      UCollator* c = ucol_open("zh", &status);
-      // ICU's Chinese order puts Chinese before Latin letters; Windows, like
-      // ICU's root order, puts them after.
-      const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
-      ucol_setReorderCodes(c, rootOrder, 1, &status);
-      if (U_SUCCESS(status)) {
-        collator.reset(c);
-      } else if (c != nullptr) {
-        ucol_close(c);
-      }
-    }
-    return collator.get();
-  }
 };
 
 NativePlatform::NativePlatform() : state_(std::make_unique<State>()) {}
@@ -157,14 +197,8 @@ void NativePlatform::DeleteFileAt(const fs::path& file) { ::unlink(file.c_str())
 
 int NativePlatform::CompareText(const Text& a, const Text& b) {
   const std::u16string wa = AnsiToWide(a), wb = AnsiToWide(b);
-  if (UCollator* c = state_->Collator()) {
-    const int32_t la = static_cast<int32_t>(wa.size()), lb = static_cast<int32_t>(wb.size());
-    switch (ucol_strcoll(c, wa.data(), la, wb.data(), lb)) {
-      case UCOL_LESS: return -1;
-      case UCOL_GREATER: return 1;
-      default: return 0;
-    }
-  }
+  if (!state_->collation) state_->collation = std::make_unique<IcuCollation>();
+  if (const std::optional<int> r = state_->collation->Compare(wa, wb)) return *r;
   const int r = wa.compare(wb);
   return (r > 0) - (r < 0);
 }
