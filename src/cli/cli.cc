@@ -15,12 +15,12 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "cli/console.h"
+#include "cli/sandbox_module.h"
 #include "net/curl/curl_http.h"
 #include "net/sites.h"
 #include "net/url.h"
 #include "query/codes.h"
 #include "query/query.h"
-#include "sandbox/sandbox.h"
 #include "saved/saved_list.h"
 #include "saved/number_windows.h"
 #include "saved/table_store.h"
@@ -367,11 +367,11 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
       throw UsageError{"'" + cmd + "' takes no arguments"};
     }
 
-    std::unique_ptr<sandbox::Sandbox> server;
+    std::unique_ptr<SandboxModule> server;
     if (sandbox) {
-      server = std::make_unique<sandbox::Sandbox>();
-      if (server->Start() < 0) {
-        io.err << "cannot start the courier sandbox\n";
+      server = std::make_unique<SandboxModule>();
+      if (server->HostPort().empty()) {
+        io.err << server->Error() << "\n";
         return 1;
       }
       SetSitesOverride(server->HostPort());
