@@ -3,6 +3,7 @@
 // the tests' fake window adds recording on top.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,8 @@ class MemoryWindow : public WindowPort {
   std::map<int, int> arrows;
   int comboSelection = 0;
   bool boxes[kCourierCount] = {};
+  // Plays the user inside a modal window while it is open.
+  std::function<void(Win)> onOpenModal;
 
   Text GetText(Ctl c) override;
   void SetText(Ctl c, const Text& text) override;
@@ -46,6 +49,10 @@ class MemoryWindow : public WindowPort {
   void SetCaption(Win w, const Text& c) override { captions[w] = c; }
   void SetTrayTip(const Text& tip) override { trayTip = tip; }
   void SetStatusText(int part, const Text& t) override { statusText[part] = t; }
+  void OpenModal(Win w) override {
+    if (onOpenModal) onOpenModal(w);
+  }
+  void CloseWindow(Win) override {}
 
   void ListClear() override;
   void ListAddColumn(const Text& header, int width) override;

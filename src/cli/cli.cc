@@ -223,7 +223,7 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
   if (code) p.window.SetText(Ctl::验证码输入, In(*code));
 
   RunQuery(p);
-  if (show) s.browser().ShowLastPage(p);
+  if (show) s.browser().ShowLastPage();
   return 0;
 }
 

@@ -25,7 +25,7 @@ void ConsoleBrowser::NavigateFile(const std::filesystem::path& file) {
   lastWasFile_ = true;
 }
 
-void ConsoleBrowser::ShowLastPage(Program&) {
+void ConsoleBrowser::ShowLastPage() {
   if (!lastWasFile_) return;
   std::ifstream in(lastFile_, std::ios::binary);
   std::ostringstream ss;

@@ -15,13 +15,8 @@ class ConsoleWindow : public MemoryWindow {
   ConsoleWindow(CliIo& io, bool yes) : yes(yes), io_(io) {}
 
   bool yes;  // answer OK to questions
-  std::function<void(Win)> onOpenModal;  // plays the user inside a modal window
 
   MsgAnswer MessageBox(const Text& text, const Text& title, int style) override;
-  void OpenModal(Win w) override {
-    if (onOpenModal) onOpenModal(w);
-  }
-  void CloseWindow(Win) override {}
 
  private:
   CliIo& io_;
@@ -43,7 +38,7 @@ class ConsoleBrowser : public BrowserPort {
   void Report(bool on) { report_ = on; }
 
   // Prints the page last navigated to, when it was a result page, as text.
-  void ShowLastPage(Program& p);
+  void ShowLastPage();
 
  private:
   CliIo& io_;

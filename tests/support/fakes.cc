@@ -16,7 +16,7 @@ MsgAnswer FakeWindow::MessageBox(const Text& text, const Text& title, int style)
 
 void FakeWindow::OpenModal(Win w) {
   opened.push_back(w);
-  if (onOpenModal) onOpenModal(w);
+  MemoryWindow::OpenModal(w);
 }
 
 HttpResult FakeHttp::Answer(const SentRequest& r, bool cutAtNul) {

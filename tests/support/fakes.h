@@ -32,7 +32,6 @@ class FakeWindow : public MemoryWindow {
   std::vector<ShownMessage> messages;
   std::deque<MsgAnswer> answers;  // answers to questions, in order; OK when empty
   std::vector<Win> opened, closed;
-  std::function<void(Win)> onOpenModal;  // plays the user inside a modal window
   // Runs whenever a message box is shown (a user acting meanwhile).
   std::function<void(const ShownMessage&)> onMessage;
 

@@ -359,7 +359,7 @@ TEST_F(ListTest, EachComboItemIsStoredByItsName) {
   WriteTable(ReadFixture("saved/empty.edb"));
   std::vector<Text> stored;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    t.window.texts[Ctl::编辑框_单号] = "N";
+    t.window.texts.insert_or_assign(Ctl::编辑框_单号, Text("N"));
     t.window.comboSelection = static_cast<int>(i);
     OnAddButton(t.program);
     stored.push_back(t.window.rows.back()[1]);
