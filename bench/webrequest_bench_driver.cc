@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "net/curl/curl_http.h"
+#include "platform/curl/curl_http.h"
 
 namespace {
 

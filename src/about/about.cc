@@ -2,8 +2,9 @@
 
 #include <iterator>
 
-#include "app/main_window.h"
+#include "about/about_texts.h"
 #include "net/sites.h"
+#include "tarvolin_version.h"
 
 namespace tv {
 namespace {
@@ -14,63 +15,52 @@ constexpr const char* kVersionFilePath = "/updata/updata.txt";
 // count as newer: reading the same version from two texts may round apart.
 constexpr double kVersionMargin = 1e-7;
 
-constexpr const char* kCreditsIndent = "           ";
-
 }  // namespace
+
+Text AppVersion() { return kTarvolinVersion; }
 
 Text HomePageUrl() { return SiteRoot(Site::Maker); }
 
-void OpenInBrowser(Program& p, const Text& url) { p.platform.OpenUrl(url); }
+void OpenInBrowser(AboutContext& c, const Text& url) { c.platform.OpenUrl(url); }
 
-void ShowHelp(Program& p) {
-  p.window.MessageBox("这么简单的软件不用帮助吧……\r\n\r\n快递公司后带 * 号的为支持多运单查询！",
-                      "帮助", kMbOk);
-}
+void ShowHelp(AboutContext& c) { c.boxes.Show(texts::kHelp); }
 
-void VisitHomePage(Program& p) { OpenInBrowser(p, HomePageUrl()); }
+void VisitHomePage(AboutContext& c) { OpenInBrowser(c, HomePageUrl()); }
 
-void CheckForUpdate(Program& p) {
-  const HttpResult answer = p.http.Fetch(SiteRoot(Site::Maker) + kVersionFilePath);
+UpdateOutcome CheckForUpdate(AboutContext& c) {
+  const HttpResult answer = c.http.Fetch(SiteRoot(Site::Maker) + kVersionFilePath);
   if (answer.NoAnswer()) {
-    p.window.MessageBox("检查更新失败，无法连接到服务器！", "检查更新", kMbWarn);
-    return;
+    c.boxes.Show(texts::kUpdateFailed);
+    return UpdateOutcome::Failed;
   }
-  if (TextToNumber(answer.body) - TextToNumber(kAppVersion) > kVersionMargin) {
-    if (p.window.MessageBox("发现更新，是否访问主页进行下载？", "检查更新", kMbOkCancelInfo) ==
-        MsgAnswer::Ok) {
-      VisitHomePage(p);
-    }
-  } else {
-    p.window.MessageBox("本软件已是最新版本，不需要更新！", "无更新", kMbInfo);
+  if (TextToNumber(answer.body) - TextToNumber(AppVersion()) > kVersionMargin) {
+    if (c.boxes.Show(texts::kUpdateFound) == MsgAnswer::Ok) VisitHomePage(c);
+    return UpdateOutcome::Newer;
   }
+  c.boxes.Show(texts::kNoUpdate);
+  return UpdateOutcome::UpToDate;
 }
 
-void ShowAboutWindow(Program& p) { p.window.OpenModal(Win::AboutWindow); }
+void ShowAboutWindow(AboutContext& c) { c.main.OpenModal(Win::AboutWindow); }
 
-Text AboutProductLine() { return Text("Tarvolin v") + kAppVersion; }
+Text AboutProductLine() {
+  Text line = "Tarvolin v";
+  line += AppVersion();
+  return line;
+}
 
 Text AboutCreditsText() {
-  const Text indent = kCreditsIndent;
-  const Text lines[] = {
-      "             ",
-      indent + "作    者 : Morvath 开发组",
-      indent + "编译日期 : 2010.9.26",
-      indent + "主    页 : " + DefaultSiteHost(Site::Maker),
-      indent + "Copyright (C) 2010 Morvath",
-      "",
-      "~软件编写过程中参考了很多例程和源码，在此对其作者表示感谢。",
-      "",
-      "~感谢所有试用本软件并提出意见的朋友！",
-      "",
-      "~提前祝大家国庆节快乐！祖国繁荣昌盛！",
-  };
-  Text text = lines[0];
-  for (std::size_t i = 1; i < std::size(lines); ++i) text += "\r\n" + lines[i];
+  Text text;
+  for (int i = 0; i < static_cast<int>(std::size(texts::kCreditsLines)); ++i) {
+    if (i > 0) text += "\r\n";
+    text += texts::kCreditsLines[i];
+    if (i == texts::kCreditsHomeLine) text += DefaultSiteHost(Site::Maker);
+  }
   return text;
 }
 
-void InitAboutWindow(Program& p) { p.window.SetText(Ctl::标签3, AboutProductLine()); }
+void InitAboutWindow(AboutView& v) { v.SetProductLine(AboutProductLine()); }
 
-void CloseAboutWindow(Program& p) { p.window.CloseWindow(Win::AboutWindow); }
+void CloseAboutWindow(AboutView& v) { v.Close(); }
 
 }  // namespace tv

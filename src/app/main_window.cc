@@ -1,32 +1,50 @@
 #include "app/main_window.h"
 
+#include "couriers/couriers.h"
+#include "query/codes.h"
+#include "query/query.h"
+
 namespace tv {
 
 void OnNumbersChanged(Program& p) { AutoSelectEms(p); }
 
 void AutoSelectEms(Program& p) {
-  const Text t = p.window.GetText(Ctl::单号);
+  const Text t = p.main.Numbers();
   if (t.empty() || t[0] != 'E') return;
-  for (int i = 0; i < kCourierCount; ++i) p.window.SetTicked(i, false);
-  p.window.SetTicked(kEmsIndex, true);
-  p.window.SetCurrentItem(kEmsIndex);
+  for (int i = 0; i < kCourierCount; ++i) p.main.SetTicked(i, false);
+  p.main.SetTicked(kEmsIndex, true);
+  p.main.SetCurrentCourier(kEmsIndex);
 }
 
-void OnNumbersFocus(Program& p) { p.window.SetDefaultButton(Ctl::快递查询, true); }
+void OnNumbersFocus(Program& p) { p.main.SetDefaultButton(MainControl::QueryButton, true); }
 
-void OnCodeFocus(Program& p) { p.window.SetText(Ctl::验证码输入, ""); }
+void OnCodeFocus(Program& p) { p.main.SetCode(""); }
 
 void OnCodeChanged(Program& p) {
-  p.window.SetDefaultButton(Ctl::刷新验证码, false);
-  p.window.SetDefaultButton(Ctl::快递查询, true);
+  p.main.SetDefaultButton(MainControl::RefreshButton, false);
+  p.main.SetDefaultButton(MainControl::QueryButton, true);
 }
 
 void ClearInputs(Program& p) {
-  for (Ctl c : {Ctl::单号, Ctl::编辑框21, Ctl::编辑框22, Ctl::编辑框24, Ctl::验证码输入}) {
-    p.window.SetText(c, "");
-  }
+  p.main.SetNumbers("");
+  // The code field's name stays: it is read once at start-up.
+  p.query.state.emsFormToken.clear();
+  p.query.state.emsAnswer.clear();
+  p.main.SetCode("");
 }
 
-void OnBrowserStatusText(Program& p, const Text& text) { p.window.SetStatusText(1, text); }
+void OnBrowserStatusText(Program& p, const Text& text) { p.main.SetStatusText(1, text); }
+
+void OnQueryButton(Program& p) { RunQuery(p.query); }
+
+void QueryMenuCommand(Program& p) {
+  if (p.query.state.running) return;
+  p.main.SetDefaultButton(MainControl::QueryButton, true);
+  RunQuery(p.query);
+}
+
+void OnRefreshButton(Program& p) { RefreshCodes(p.query); }
+
+void OnStopButton(Program& p) { p.browser.Stop(); }
 
 }  // namespace tv

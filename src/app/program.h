@@ -1,46 +1,50 @@
 // The program-wide state and the ports it works through. Created at start-up,
-// it lives until the program ends; every handler takes it.
+// it lives until the program ends; every handler of the main window takes it.
+// It aggregates the state of the query engine and of the saved-number list,
+// and hands each module the context it works with.
 #pragma once
 
-#include <memory>
-#include <vector>
-
-#include "app/ports.h"
-#include "net/http.h"
+#include "about/about.h"
+#include "ports/browser.h"
+#include "ports/http.h"
+#include "ports/platform.h"
+#include "ports/views.h"
+#include "query/query_context.h"
+#include "saved/saved_context.h"
+#include "settings/courier_settings.h"
 #include "text/text.h"
 
 namespace tv {
 
-class TableStore;
-
 struct Program {
-  Program(WindowPort& w, BrowserPort& b, HttpPort& h, PlatformPort& p);
-  ~Program();
+  Program(MainView& main, SavedListView& list, MessageBoxPort& boxes, BrowserPort& browser,
+          HttpPort& http, PlatformPort& platform)
+      : main(main),
+        list(list),
+        boxes(boxes),
+        browser(browser),
+        http(http),
+        platform(platform),
+        query{main, boxes, browser, http, platform},
+        saved{list, main, boxes, platform},
+        settings{boxes, platform},
+        about{main, boxes, http, platform} {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  WindowPort& window;
+  MainView& main;
+  SavedListView& list;
+  MessageBoxPort& boxes;
   BrowserPort& browser;
   HttpPort& http;
   PlatformPort& platform;
 
-  Text appVersion;                // "0.95" once the main window exists
-  std::vector<Text> numberList;   // the lines of the numbers box at the latest query
-  Text joinedNumbers;             // the joined numbers of the courier being queried
-  Text emsCodeField;              // the EMS form's code field name, cut at start-up
+  QueryContext query;       // with the query's state
+  SavedContext saved;       // with the saved list's state and the table
+  SettingsContext settings;
+  AboutContext about;
 
-  // The saved-number list's sort state and the record the edit window loads.
-  bool sortAscending = false;
-  int lastSortColumn = 0;
-  int editRecordNumber = 0;
-
-  // The one saved-number table of the program (open or not).
-  std::unique_ptr<TableStore> table;
-
-  // A query is running: a second one is refused until it ends.
-  bool queryRunning = false;
-  // The main window is closing: a running query stops at its next step.
-  bool closing = false;
+  Text appVersion;  // "0.95" once the main window exists
 };
 
 }  // namespace tv

@@ -8,22 +8,20 @@
 #include <sstream>
 
 #include "about/about.h"
-#include "app/couriers.h"
 #include "app/main_window.h"
-#include "app/memory_window.h"
-#include "app/platform.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "cli/console.h"
 #include "cli/sandbox_module.h"
-#include "net/curl/curl_http.h"
+#include "couriers/couriers.h"
 #include "net/sites.h"
-#include "net/url.h"
+#include "platform/curl/curl_http.h"
+#include "platform/platform.h"
 #include "query/codes.h"
 #include "query/query.h"
-#include "saved/saved_list.h"
+#include "saved/number_table.h"
 #include "saved/number_windows.h"
-#include "saved/table_store.h"
+#include "saved/saved_list.h"
 #include "text/text.h"
 
 namespace tv::cli {
@@ -77,13 +75,6 @@ page in a private directory under $XDG_RUNTIME_DIR (or $TMPDIR).
 // Terminal text (UTF-8) to the program's code page and back.
 Text In(const std::string& s) { return Utf8ToAnsi(s); }
 std::string Out(const Text& s) { return AnsiToUtf8(s); }
-
-int ComboIndexOf(const Text& name) {
-  for (std::size_t i = 0; i < kComboCouriers.size(); ++i) {
-    if (name == kComboCouriers[i]) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 struct UsageError {
   std::string what;
@@ -139,12 +130,12 @@ class Session {
         browser_(io),
         // A terminal has no events to pump while a transfer runs.
         http_([] {}, CurlHttp::Options{io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs}),
-        program_(window_, browser_, http_, platform_) {
+        program_(window_, window_, window_, browser_, http_, platform_) {
     window_.program = &program_;
   }
   // The result page stays: on the command line it is the output, not a
   // scratch file of a window that closes.
-  ~Session() { program_.table->Close(); }
+  ~Session() { program_.saved.table().Close(); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   Program& program() { return program_; }
@@ -201,15 +192,15 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
   s.browser().Report(true);
   // As a user would: type the numbers (which may tick EMS by itself), then
   // tick the couriers; the first one ticked becomes the current item.
-  p.window.SetText(Ctl::单号, numbers.value_or(""));
-  for (int c : couriers) p.window.SetTicked(c, true);
-  if (!couriers.empty()) p.window.SetCurrentItem(couriers.front());
+  p.main.SetNumbers(numbers.value_or(""));
+  for (int c : couriers) p.main.SetTicked(c, true);
+  if (!couriers.empty()) p.main.SetCurrentCourier(couriers.front());
 
   bool needsCode = false;
-  for (int c : {2, 5, 6, kEmsIndex}) needsCode = needsCode || p.window.IsTicked(c);
+  for (int c = 0; c < kCourierCount; ++c) needsCode = needsCode || (NeedsCode(c) && p.main.IsTicked(c));
   if (needsCode && !code) {
     // Press 刷新验证码, read the image, type the code.
-    RefreshCodes(p);
+    OnRefreshButton(p);
     if (!s.window().picture.empty()) {
       const auto image = SaveCodeImage(p, io, s.window().picture);
       if (!image) return 1;
@@ -220,9 +211,9 @@ int Query(Session& s, CliIo& io, std::vector<std::string> args) {
       }
     }
   }
-  if (code) p.window.SetText(Ctl::验证码输入, In(*code));
+  if (code) p.main.SetCode(In(*code));
 
-  RunQuery(p);
+  OnQueryButton(p);
   if (show) s.browser().ShowLastPage();
   return 0;
 }
@@ -233,9 +224,9 @@ int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& a
   s.browser().Report(true);
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--courier" || i + 1 >= args.size()) throw UsageError{"usage: refresh-codes [--courier NAME]..."};
-    p.window.SetTicked(ParseCourier(args[++i]), true);
+    p.main.SetTicked(ParseCourier(args[++i]), true);
   }
-  RefreshCodes(p);
+  OnRefreshButton(p);
   if (s.window().picture.empty()) return 0;
   const auto image = SaveCodeImage(p, io, s.window().picture);
   if (!image) return 1;
@@ -243,12 +234,12 @@ int RefreshCodesCommand(Session& s, CliIo& io, const std::vector<std::string>& a
   return 0;
 }
 
-void PrintList(ConsoleWindow& w, std::ostream& out) {
-  for (std::size_t c = 0; c < w.columns.size(); ++c) out << (c ? "\t" : "") << Out(w.columns[c]);
+void PrintList(const SavedState& list, std::ostream& out) {
+  for (std::size_t c = 0; c < list.columns.size(); ++c) out << (c ? "\t" : "") << Out(list.columns[c]);
   out << "\n";
-  for (std::size_t r = 0; r < w.rows.size(); ++r) {
+  for (std::size_t r = 0; r < list.rows.size(); ++r) {
     out << r;
-    for (const Text& cell : w.rows[r]) {
+    for (const Text& cell : list.rows[r]) {
       // Remarks may hold CR LF; keep one record on one line.
       std::string shown = Out(cell);
       for (char& ch : shown) if (ch == '\r' || ch == '\n') ch = ' ';
@@ -285,50 +276,53 @@ void CheckSavedCommand(const std::vector<std::string>& args) {
   throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
 }
 
+// The remark a record keeps when an edit gives none: the one it has.
+Text StoredRemark(const SavedState& list, int row) {
+  for (std::size_t c = 0; c < list.columns.size(); ++c) {
+    if (EqualsIgnoreCase(list.columns[c], kRemarkField)) {
+      const auto& cells = list.rows[static_cast<std::size_t>(row)];
+      return c < cells.size() ? cells[c] : Text();
+    }
+  }
+  return {};
+}
+
 int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
-  Program& p = s.program();
-  ConsoleWindow& w = s.window();
+  SavedContext& saved = s.program().saved;
+  const SavedState& list = saved.state;
   CheckSavedCommand(args);
   // Only the saved-number part of start-up: no network for these commands.
-  WriteEmptyTableIfMissing(p);
-  RefillList(p);
+  WriteEmptyTableIfMissing(saved);
+  RefillList(saved);
   const std::string& cmd = args[0];
-  auto selectRow = [&](const std::string& arg) {
-    w.selectedRow = ParseIndex(arg, "row", w.ListRowCount());
-  };
-  auto fillNumberWindow = [&](std::size_t from) {
-    const int combo = ComboIndexOf(In(args[from + 1]));  // the windows' own order
-    if (combo < 0) throw UsageError{"unknown courier: " + args[from + 1]};
-    w.SetText(Ctl::编辑框_单号, In(args[from]));
-    w.SetComboSelection(combo);
-    if (args.size() > from + 2) w.SetText(Ctl::编辑框_备注, In(args[from + 2]));
+  auto row = [&](const std::string& arg) { return ParseIndex(arg, "row", static_cast<int>(list.rows.size())); };
+  // A courier as the add and edit windows' drop-down names it.
+  auto courier = [&](const std::string& arg) {
+    const Text name = In(arg);
+    if (ComboPositionOf(name) < 0) throw UsageError{"unknown courier: " + arg};
+    return name;
   };
   if (cmd == "list") {
     // The list was filled at start-up.
   } else if (cmd == "add") {
-    InitNumberWindow(p);
-    fillNumberWindow(1);
-    OnAddButton(p);
+    const Text courierName = courier(args[2]);
+    AddSavedNumber(saved, In(args[1]), courierName, args.size() > 3 ? In(args[3]) : RemarkPrompt());
   } else if (cmd == "edit") {
-    selectRow(args[1]);
-    w.onOpenModal = [&](Win win) {
-      if (win != Win::EditNumberWindow) return;
-      LoadEditWindow(p);
-      fillNumberWindow(2);
-      OnEditButton(p);
-    };
-    EditSelected(p);
+    const int r = row(args[1]);
+    const Text courierName = courier(args[3]);
+    EditSavedNumber(saved, r, In(args[2]), courierName,
+                    args.size() > 4 ? In(args[4]) : StoredRemark(list, r));
   } else if (cmd == "delete") {
-    selectRow(args[1]);
-    w.yes = true;  // the command itself is the user's answer
-    DeleteSelected(p);
+    const int r = row(args[1]);
+    s.window().yes = true;  // the command itself is the user's answer
+    DeleteSavedNumber(saved, r);
   } else if (cmd == "clear") {
-    w.yes = true;
-    DeleteAll(p);
+    s.window().yes = true;
+    ClearSaved(saved);
   } else if (cmd == "sort") {
-    SortByColumn(p, ParseIndex(args[1], "column", w.ListColumnCount()));
+    SortSaved(saved, ParseIndex(args[1], "column", static_cast<int>(list.columns.size())));
   }
-  PrintList(w, io.out);
+  PrintList(list, io.out);
   return 0;
 }
 
@@ -387,11 +381,11 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
     if (cmd == "refresh-codes") return RefreshCodesCommand(s, io, rest);
     if (cmd == "saved") return Saved(s, io, rest);
     if (cmd == "update") {
-      CheckForUpdate(s.program());
+      CheckForUpdate(s.program().about);
       return 0;
     }
     if (cmd == "help") {
-      ShowHelp(s.program());
+      ShowHelp(s.program().about);
       return 0;
     }
     throw UsageError{"unknown command: " + cmd};

@@ -5,7 +5,7 @@
 #include <functional>
 #include <iosfwd>
 
-#include "app/memory_window.h"
+#include "headless/memory_views.h"
 #include "cli/cli.h"
 
 namespace tv::cli {

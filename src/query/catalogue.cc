@@ -1,8 +1,11 @@
+// The catalogue's markers and messages are program text: this source is
+// compiled to code page 936.
 #include "query/catalogue.h"
 
 #include <stdexcept>
 #include <utility>
 
+#include "couriers/couriers.h"
 #include "query/markers.h"
 
 namespace tv {
@@ -17,18 +20,15 @@ const Message kQuerySucceeded{"信息查询成功！稍后显示查询结果！"
 
 // A courier whose page the viewer loads itself: one number, the box text
 // appended to the courier's own tracking URL.
-CourierEntry OwnPage(int index, const char* name, Site site, Template pathAndQuery) {
+CourierEntry OwnPage(int index, Site site, Template pathAndQuery) {
   return {.index = index,
-          .name = name,
           .numberMode = NumberMode::SingleLine,
           .url = {site, std::move(pathAndQuery)}};
 }
 
 std::vector<CourierEntry> MakeCatalogue() {
-  return {
+  std::vector<CourierEntry> entries = {
       {.index = 0,
-       .name = "中通",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .transport = Transport::ScriptHttpPost,
        .url = {Site::中通, {"/bill.aspx"}},
@@ -43,8 +43,6 @@ std::vector<CourierEntry> MakeCatalogue() {
        .pageHead = PageHead::Styled},
 
       {.index = 1,
-       .name = "天天",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .lineLimit = 10,
        .limitMessage = "最多支持查询10行单号！",
@@ -55,9 +53,7 @@ std::vector<CourierEntry> MakeCatalogue() {
        .pageHead = PageHead::Styled},
 
       {.index = 2,
-       .name = "申通",
        .numberMode = NumberMode::WholeBox,
-       .needsCode = true,
        .codeImage = Address{Site::查询网一, {"/stocode.php"}},
        .focusOnCode = true,
        .transport = Transport::ScriptHttpPost,
@@ -69,8 +65,6 @@ std::vector<CourierEntry> MakeCatalogue() {
        .pageHead = PageHead::Plain},
 
       {.index = 4,
-       .name = "汇通",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .lineLimit = 10,
        .limitMessage = "最多支持查询10行单号！",
@@ -86,8 +80,6 @@ std::vector<CourierEntry> MakeCatalogue() {
        .pageHead = PageHead::Xhtml},
 
       {.index = 13,
-       .name = "中诚",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .transport = Transport::ScriptHttpPost,
        .url = {Site::中诚, {"/express_oa/ui/trackpod_cces/frmtrackpod_cces.aspx"}},
@@ -100,13 +92,12 @@ std::vector<CourierEntry> MakeCatalogue() {
        .endMarker = Cat({Sp(4), "</div>\r\n", Sp(4), "</form>"}),
        .pageHead = PageHead::Styled},
 
-      OwnPage(21, "联邦国际", Site::联邦国际,
+      OwnPage(21, Site::联邦国际,
               {"/Tracking/Detail?ascend_header=1&totalPieceNum=&clienttype=dotcomreg"
                "&cntry_code=cn&tracknumber_list=",
                N, "&language=sim&trackNum=", N}),
 
       {.index = 19,
-       .name = "中铁",
        .numberMode = NumberMode::WholeBox,
        .transport = Transport::ScriptHttpPost,
        .url = {Site::中铁, {"/jsp/hwcx/cxh.jsp"}},
@@ -115,21 +106,16 @@ std::vector<CourierEntry> MakeCatalogue() {
        .pageHead = PageHead::Plain},
 
       {.index = 8,
-       .name = "亚风",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .url = {Site::亚风, {"/query.asp?wen=", N, "&Submit=%ACd%B8%DF"}}},
 
       {.index = 9,
-       .name = "飞康达",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .transport = Transport::WebRequest,
        .url = {Site::飞康达, {"/query/query.asp?wen=", N}},
        .pageHead = PageHead::Styled},
 
       {.index = 10,
-       .name = "韵达",
        .numberMode = NumberMode::SingleLine,
        .transport = Transport::WebRequest,
        .url = {Site::查询网二, {"/yd.asp?No=", N}},
@@ -141,8 +127,6 @@ std::vector<CourierEntry> MakeCatalogue() {
       // The start marker is the image map link on 速尔's page, which names
       // the courier's own host whatever host answered.
       {.index = 3,
-       .name = "速尔",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .lineLimit = 5,
        .limitMessage = "最多支持查询5行单号！",
@@ -155,19 +139,18 @@ std::vector<CourierEntry> MakeCatalogue() {
                          Sp(6), "<br>"}),
        .pageHead = PageHead::Plain},
 
-      OwnPage(22, "联邦国内", Site::联邦国内,
+      OwnPage(22, Site::联邦国内,
               {"/app/track?method=query&language=zh&region=CN&tn=", N}),
-      OwnPage(17, "TNT", Site::TNT, {"/tracker/trackandtracequerybycons.do?conNos=", N}),
-      OwnPage(16, "DHL", Site::DHL,
+      OwnPage(17, Site::TNT, {"/tracker/trackandtracequerybycons.do?conNos=", N}),
+      OwnPage(16, Site::DHL,
               {"/publish/cn/zh/eshipping/track.high.html?pageToInclude=RESULTS&AWB=", N,
                "&type=fasttrack"}),
-      OwnPage(20, "星辰", Site::星辰, {"/Search/ReadPage.aspx?id=", N}),
+      OwnPage(20, Site::星辰, {"/Search/ReadPage.aspx?id=", N}),
       // The vertical bar goes unencoded: the site expects it so.
-      OwnPage(11, "德邦", Site::德邦, {"/online/Tracking_result.aspx?catid=41|133&bill=", N}),
-      OwnPage(12, "新邦", Site::新邦, {"/ws-goods.do?dispatch=list&pageType=02&subType=0&sn=", N}),
+      OwnPage(11, Site::德邦, {"/online/Tracking_result.aspx?catid=41|133&bill=", N}),
+      OwnPage(12, Site::新邦, {"/ws-goods.do?dispatch=list&pageType=02&subType=0&sn=", N}),
 
       {.index = 14,
-       .name = "宅急送",
        .numberMode = NumberMode::WholeBox,
        .transport = Transport::WebRequest,
        .url = {Site::查询网二, {"/zjs.asp?no=", N}},
@@ -175,17 +158,14 @@ std::vector<CourierEntry> MakeCatalogue() {
        .endMarker = "<script type=\"text/javascript\">",
        .pageHead = PageHead::Plain},
 
-      OwnPage(23, "广东邮政", Site::广东邮政, {"/hml/customer/orderinfo1.jsp?origin=&outorderid=", N}),
+      OwnPage(23, Site::广东邮政, {"/hml/customer/orderinfo1.jsp?origin=&outorderid=", N}),
 
       // The start marker is the courier's own head tag, so the piece begins
       // with the rest of its head section.
       {.index = 5,
-       .name = "圆通",
-       .numberMode = NumberMode::Joined,
        .separator = kSlash,
        .lineLimit = 20,
        .limitMessage = "最多支持查询20行运单！",
-       .needsCode = true,
        .codeImage = Address{Site::圆通, {"/link/CreateValidCode.aspx"}},
        .transport = Transport::WebRequest,
        .url = {Site::圆通,
@@ -203,12 +183,9 @@ std::vector<CourierEntry> MakeCatalogue() {
        .pageHead = PageHead::Xhtml},
 
       {.index = 6,
-       .name = "顺丰",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .lineLimit = 20,
        .limitMessage = "最多支持查询20行运单！",
-       .needsCode = true,
        .codeImage = Address{Site::顺丰, {"/Countersign.aspx?CountersignName=CustomerRigester"}},
        .focusOnCode = true,
        .transport = Transport::WebRequest,
@@ -226,9 +203,7 @@ std::vector<CourierEntry> MakeCatalogue() {
       // EMS fetches its code image at the end of the run, not here; the
       // token and the code field name come from its query form.
       {.index = 15,
-       .name = "EMS",
        .numberMode = NumberMode::OneLine,
-       .needsCode = true,
        .transport = Transport::ScriptHttpPost,
        .url = {Site::EMS, {"/qcgzOutQueryAction.do"}},
        .referer = Address{Site::EMS, {"/qcgzOutQueryAction.do"}},
@@ -242,16 +217,20 @@ std::vector<CourierEntry> MakeCatalogue() {
                            Sp(14), "<br /><br />"}),
        .endMarker = Cat({"<br />\r\n", Sp(10), "<form name=\"form1\"  method=\"post\" action="}),
        .pageHead = PageHead::Xhtml,
-       .answerBox = Ctl::编辑框24},
+       .keepsAnswer = true},
 
       {.index = 7,
-       .name = "快捷",
-       .numberMode = NumberMode::Joined,
        .separator = kCrLf,
        .url = {Site::快捷, {"/EasWeb/show1.jsp?id=", N}}},
 
-      OwnPage(18, "中邮物流", Site::中邮物流, {"/webclient/query/vipQueryFlow.do?id=", N}),
+      OwnPage(18, Site::中邮物流, {"/webclient/query/vipQueryFlow.do?id=", N}),
   };
+  // A courier that takes several numbers gets them joined; the courier
+  // table says which.
+  for (CourierEntry& e : entries) {
+    if (TakesSeveralNumbers(e.index)) e.numberMode = NumberMode::Joined;
+  }
+  return entries;
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 #include "query/codes.h"
 
-#include "app/couriers.h"
+#include "couriers/couriers.h"
 #include "net/sites.h"
 #include "query/catalogue.h"
-#include "query/markers.h"
+#include "query/query_texts.h"
 #include "query/text_between.h"
 
 namespace tv {
 namespace {
-
-// The couriers the refresh button serves, in the order it fetches their
-// images: the picture box keeps the last one.
-constexpr int kRefreshOrder[] = {5, 6, kEmsIndex, 2};  // 圆通, 顺丰, EMS, 申通
 
 Text EmsImageUrl() { return SiteRoot(Site::EMS) + "/servlet/ImageCaptchaServlet"; }
 Text EmsFormUrl() { return SiteRoot(Site::EMS) + "/qcgzOutQueryAction.do?reqCode=gotoSearch"; }
@@ -22,69 +18,41 @@ Text CodeImageUrl(int courier) {
   return AddressUrl(*CourierEntryAt(courier).codeImage);
 }
 
-// Where the form's token (the hidden field myEmsbarCode) and the name of
-// its code field stand in the form page.
-struct EmsFormMarkers {
-  Text tokenStart = "myEmsbarCode\" value=\"";
-  Text tokenEnd = Cat({"\"/>\r\n",
-                       Sp(26), "<table width=\"400\" border=\"0\" align=\"center\" "
-                               "cellpadding=\"0\" cellspacing=\"0\">\r\n",
-                       Sp(28), "<tr>\r\n",
-                       Sp(30), "<td width=\"29\" rowspan=\"2\" align=\"center\"></td>\r\n",
-                       Sp(30), "<td width=\"121\" align=\"left\" valign=\"top\" class=\"txt-main\">"});
-  Text fieldStart = Cat({"</td>\r\n",  //
-                         Sp(26), "</tr>\r\n",
-                         Sp(26), "<tr>\r\n",
-                         Sp(28), "<td valign=\"top\" align=\"left\" height=\"3\">"
-                                 "<span class=\"txt-main\">输入验证码</span></td>\r\n",
-                         Sp(28), "<td width=\"160\" align=\"left\" valign=\"middle\"><input name=\""});
-  Text fieldEnd = Cat({"\" type=\"text\" maxlength=\"5\" class=\"input1\" "
-                       "style=\"width:43px;height:20px;top:-1px;\" /></td>\r\n",
-                       Sp(28), "<td width=\"88\" align=\"left\"></td>\r\n",
-                       Sp(26), "</tr>"});
-};
-
-const EmsFormMarkers& FormMarkers() {
-  static const EmsFormMarkers markers;
-  return markers;
-}
-
 }  // namespace
 
-void FetchCodeImage(Program& p, const Text& url) {
-  const HttpResult image = p.http.DownloadUrl(url);
-  if (p.closing) return;
-  p.window.SetPicture(image.body);
+void FetchCodeImage(QueryContext& q, const Text& url) {
+  const HttpResult image = q.http.DownloadUrl(url);
+  if (q.state.closing) return;
+  q.view.SetCodePicture(image.body);
 }
 
-void RefreshCodes(Program& p) {
+void RefreshCodes(QueryContext& q) {
   bool any = false;
-  for (const int courier : kRefreshOrder) {
-    if (!p.window.IsTicked(courier)) continue;
+  for (const int courier : CodeRefreshOrder()) {
+    if (!q.view.IsTicked(courier)) continue;
     any = true;
-    FetchCodeImage(p, CodeImageUrl(courier));
-    if (courier == kEmsIndex) RefreshEmsForm(p, false);
+    FetchCodeImage(q, CodeImageUrl(courier));
+    if (courier == kEmsIndex) RefreshEmsForm(q, false);
   }
-  if (!any) p.window.MessageBox("请选择欲查询的快递公司！圆通、顺丰或者EMS？", "提示", kMbWarn);
-  p.window.SetFocus(Ctl::验证码输入);
+  if (!any) q.Tell(texts::kNoCodeCourier);
+  q.view.SetFocus(MainControl::Code);
 }
 
-void RefreshEmsForm(Program& p, bool withFieldName) {
-  const Text form = p.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "").body;
-  if (p.closing) return;
-  const EmsFormMarkers& m = FormMarkers();
-  p.window.SetText(Ctl::编辑框22, TextBetween(form, m.tokenStart, m.tokenEnd));
+void RefreshEmsForm(QueryContext& q, bool withFieldName) {
+  const Text form = q.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "").body;
+  if (q.state.closing) return;
+  const texts::EmsFormMarkers& m = texts::EmsForm();
+  q.state.emsFormToken = TextBetween(form, m.tokenStart, m.tokenEnd);
   if (!withFieldName) return;
-  p.emsCodeField = TextBetween(form, m.fieldStart, m.fieldEnd);
-  p.window.SetText(Ctl::编辑框21, p.emsCodeField);
+  q.state.emsCodeField = TextBetween(form, m.fieldStart, m.fieldEnd);
 }
 
-void RenewEmsCode(Program& p) {
-  FetchCodeImage(p, EmsImageUrl());
-  if (p.closing) return;
-  RefreshEmsForm(p, false);
-  if (p.closing) return;
-  p.window.SetFocus(Ctl::验证码输入);
+void RenewEmsCode(QueryContext& q) {
+  FetchCodeImage(q, EmsImageUrl());
+  if (q.state.closing) return;
+  RefreshEmsForm(q, false);
+  if (q.state.closing) return;
+  q.view.SetFocus(MainControl::Code);
 }
 
 }  // namespace tv

@@ -4,26 +4,25 @@
 // cookie that the transports' shared cookie store carries.
 #pragma once
 
-#include "app/program.h"
+#include "query/query_context.h"
 #include "text/text.h"
 
 namespace tv {
 
 // Fetches a code image into 验证码图片 (no picture when nothing came).
-void FetchCodeImage(Program& p, const Text& url);
+void FetchCodeImage(QueryContext& q, const Text& url);
 
 // The refresh button 刷新验证码: fresh images for the ticked couriers that
 // need a code, the EMS token with EMS's image, then the focus to the code
 // box, which empties it for the new code.
-void RefreshCodes(Program& p);
+void RefreshCodes(QueryContext& q);
 
-// Fetches EMS's query form and keeps its token in 编辑框22; with
-// withFieldName (at start-up) also the code field's name, in
-// p.emsCodeField and 编辑框21.
-void RefreshEmsForm(Program& p, bool withFieldName);
+// Fetches EMS's query form and keeps its token; with withFieldName (at
+// start-up) also the name of its code field.
+void RefreshEmsForm(QueryContext& q, bool withFieldName);
 
 // The end of a query run with EMS ticked: a new EMS image and token, since
 // the site takes each only once, and the focus to the code box.
-void RenewEmsCode(Program& p);
+void RenewEmsCode(QueryContext& q);
 
 }  // namespace tv

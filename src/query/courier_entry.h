@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/ports.h"
+#include "ports/views.h"
 #include "net/sites.h"
 #include "query/result_page.h"
 #include "text/text.h"
@@ -15,7 +15,8 @@ namespace tv {
 
 // How the numbers box becomes the number(s) sent.
 enum class NumberMode {
-  Joined,      // every line trimmed, joined with the entry's separator
+  Joined,      // every line trimmed, joined with the entry's separator; for
+               // the couriers that take several numbers, and only those
   SingleLine,  // the box text, refused when it holds a CR LF
   WholeBox,    // the box text, unchanged and unchecked
   OneLine,     // the box text, refused when the box had more than one line
@@ -31,7 +32,7 @@ enum class AnswerDecoding { AsIs, Utf8Answer, Utf8Piece };
 enum class Field {
   Numbers,       // the joined numbers or the box text, by the entry's mode
   Code,          // the typed verification code (验证码输入)
-  EmsFormToken,  // the EMS form's token, as 编辑框22 holds it
+  EmsFormToken,  // the EMS form's token, as last fetched
   EmsCodeField,  // the EMS form's code field name, kept since start-up
 };
 
@@ -43,11 +44,6 @@ struct Address {
   Site site;
   Template pathAndQuery;
   bool withScheme = true;  // false: the host name directly, as 顺丰's query URL
-};
-
-struct Message {
-  Text text, title;
-  int style;
 };
 
 // A text searched in the answer (case-sensitively) before it is cut.
@@ -62,12 +58,10 @@ struct AnswerTest {
 
 struct CourierEntry {
   int index;
-  Text name;
-  NumberMode numberMode;
+  NumberMode numberMode = NumberMode::SingleLine;
   Text separator = {};  // Joined only, already URL-encoded
   std::optional<int> lineLimit = {};
   Text limitMessage = {};
-  bool needsCode = false;
   std::optional<Address> codeImage = {};
   bool focusOnCode = false;
   Transport transport = Transport::None;
@@ -79,8 +73,8 @@ struct CourierEntry {
   std::optional<Text> startMarker = {};  // none: the whole answer is the piece
   std::optional<Text> endMarker = {};
   PageHead pageHead = PageHead::Styled;
-  // A box that receives the whole answer once the courier is done with it.
-  std::optional<Ctl> answerBox = {};
+  // The whole answer is kept (QueryState::emsAnswer) once the courier is done with it.
+  bool keepsAnswer = false;
 };
 
 // The value of each Field for one courier's request.

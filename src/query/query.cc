@@ -2,91 +2,83 @@
 
 #include <optional>
 
-#include "app/couriers.h"
+#include "couriers/couriers.h"
 #include "query/catalogue.h"
 #include "query/codes.h"
+#include "query/query_texts.h"
 #include "query/result_page.h"
 #include "query/text_between.h"
 
 namespace tv {
 namespace {
 
-void Tell(Program& p, const Message& m) { p.window.MessageBox(m.text, m.title, m.style); }
-
-const Message kNoNumbers{"请输入快递单号！", "提示", kMbWarn};
-const Message kNoCourier{"请选择欲查询的快递公司！", "提示", kMbOk};
-const Message kNoCode{"请输入验证码后进行查询！", "警告", kMbWarn};
-const Message kOneNumberOnly{"目前只能查询1个快递单号", "提示", kMbInfo};
-const Message kEmsOneNumberOnly{"EMS 查询暂时不支持多运单查询！", "提示", kMbInfo};
-const Message kNoAnswer{"查询失败！无法连接到查询网站。", "查询失败", kMbWarn};
-
 // Marks the program busy for one run, so that a second press (the button,
 // the menu or Enter, while a transfer lets events run) is refused, and
 // shows in the status bar which courier is being queried.
 class RunningQuery {
  public:
-  explicit RunningQuery(Program& p) : p_(p) { p_.queryRunning = true; }
+  explicit RunningQuery(QueryContext& q) : q_(q) { q_.state.running = true; }
   ~RunningQuery() {
-    p_.queryRunning = false;
-    if (!p_.closing) p_.window.SetStatusText(1, "");
+    q_.state.running = false;
+    if (!q_.state.closing) q_.view.SetStatusText(1, "");
   }
   RunningQuery(const RunningQuery&) = delete;
   RunningQuery& operator=(const RunningQuery&) = delete;
 
  private:
-  Program& p_;
+  QueryContext& q_;
 };
 
-// Reads the numbers box into p.numberList and writes it back trimmed.
+// Reads the numbers box into the number list and writes it back trimmed.
 // False when there is nothing to query: no text, or no current courier in
 // the check list (ticks alone do not count).
-bool AcceptInput(Program& p) {
-  const Text box = p.window.GetText(Ctl::单号);
-  p.numberList = SplitCrLf(box);
+bool AcceptInput(QueryContext& q) {
+  const Text box = q.view.Numbers();
+  q.state.numberList = SplitCrLf(box);
   if (box.empty()) {
-    Tell(p, kNoNumbers);
+    q.Tell(texts::kNoNumbers);
     return false;
   }
-  p.window.SetText(Ctl::单号, Trim(box));
-  if (p.window.CurrentItem() < 0) {
-    Tell(p, kNoCourier);
+  q.view.SetNumbers(Trim(box));
+  if (q.view.CurrentCourier() < 0) {
+    q.Tell(texts::kNoCourier);
     return false;
   }
   return true;
 }
 
 // The number(s) the entry sends, or nothing when the input is refused.
-std::optional<Text> TakeNumbers(Program& p, const CourierEntry& e) {
+std::optional<Text> TakeNumbers(QueryContext& q, const CourierEntry& e) {
   switch (e.numberMode) {
     case NumberMode::Joined: {
-      const int lines = JoinNumbers(p, e.separator);
+      const int lines = JoinNumbers(q.state, e.separator);
       if (e.lineLimit && lines > *e.lineLimit) {
-        Tell(p, {e.limitMessage, "警告", kMbWarn});
+        q.Tell({e.limitMessage, texts::kLimitTitle, kMbWarn});
         return std::nullopt;
       }
-      return p.joinedNumbers;
+      return q.state.joinedNumbers;
     }
     case NumberMode::SingleLine:
-      if (!CheckSingleLine(p)) return std::nullopt;
+      if (!CheckSingleLine(q)) return std::nullopt;
       break;
     case NumberMode::WholeBox:
     case NumberMode::OneLine:
       break;
   }
-  return p.window.GetText(Ctl::单号);
+  return q.view.Numbers();
 }
 
-HttpResult Send(Program& p, const CourierEntry& e, const FieldValues& values) {
+HttpResult Send(QueryContext& q, const CourierEntry& e, const FieldValues& values) {
   const Text url = AddressUrl(e.url, values);
-  if (e.transport == Transport::WebRequest) return p.http.Get(url);
-  return p.http.ScriptHttpPost(url, AddressUrl(*e.referer), FillTemplate(e.body, values, false));
+  if (e.transport == Transport::WebRequest) return q.http.Get(url);
+  return q.http.ScriptHttpPost(url, AddressUrl(*e.referer), FillTemplate(e.body, values, false));
 }
 
 // Shows the test's message; false when the answer holds no result.
-bool PassesAnswerTest(Program& p, const AnswerTest& t, const Text& answer) {
+bool PassesAnswerTest(QueryContext& q, const AnswerTest& t, const Text& answer) {
   const bool found = ContainsText(answer, t.text);
   const bool passed = found == (t.kind == AnswerTest::SuccessText);
-  Tell(p, passed ? t.success : t.failure);
+  q.Tell(passed ? t.success : t.failure);
   return passed;
 }
 
@@ -97,82 +89,85 @@ Text CutPiece(const CourierEntry& e, const Text& answer) {
 
 // One ticked courier. A refused input or a failed request ends this
 // courier only.
-void RunCourier(Program& p, const CourierEntry& e) {
-  p.window.SetDefaultButton(Ctl::快递查询, true);
-  p.window.SetStatusText(1, "正在查询：" + e.name);
-  if (e.numberMode == NumberMode::OneLine && p.numberList.size() > 1) {
-    Tell(p, kEmsOneNumberOnly);
-    return;
+CourierResult RunCourier(QueryContext& q, const CourierEntry& e) {
+  CourierResult result{e.index, CourierOutcome::Refused, {}};
+  q.view.SetDefaultButton(MainControl::QueryButton, true);
+  q.view.SetStatusText(1, texts::kQuerying + CourierName(e.index));
+  if (e.numberMode == NumberMode::OneLine && q.state.numberList.size() > 1) {
+    q.Tell(texts::kEmsOneNumberOnly);
+    return result;
   }
-  if (e.needsCode && !CheckCode(p, e)) return;
-  const std::optional<Text> numbers = TakeNumbers(p, e);
-  if (!numbers) return;
-  const FieldValues values{*numbers, p.window.GetText(Ctl::验证码输入),
-                           p.window.GetText(Ctl::编辑框22), p.emsCodeField};
+  if (NeedsCode(e.index) && !CheckCode(q, e)) return result;
+  const std::optional<Text> numbers = TakeNumbers(q, e);
+  if (!numbers) return result;
+  const FieldValues values{*numbers, q.view.Code(), q.state.emsFormToken, q.state.emsCodeField};
   if (e.transport == Transport::None) {
-    ShowCourierPage(p, AddressUrl(e.url, values));
-    return;
+    result.location = AddressUrl(e.url, values);
+    ShowCourierPage(q, result.location);
+    result.outcome = CourierOutcome::OwnPageShown;
+    return result;
   }
 
-  const HttpResult reply = Send(p, e, values);
-  if (p.closing) return;
+  const HttpResult reply = Send(q, e, values);
+  if (q.state.closing) return result;
   // No answer at all is a failure, not an empty result: no page is written
   // and the viewer keeps what it showed.
   if (reply.NoAnswer()) {
-    Tell(p, kNoAnswer);
-    return;
+    q.Tell(texts::kNoAnswer);
+    result.outcome = CourierOutcome::NoAnswer;
+    return result;
   }
   const Text answer = e.decoding == AnswerDecoding::Utf8Answer ? Utf8ToAnsi(reply.body) : reply.body;
-  if (!e.answerTest || PassesAnswerTest(p, *e.answerTest, answer)) {
-    ShowResultPage(p, e.pageHead, CutPiece(e, answer));
+  result.outcome = CourierOutcome::NoRecord;
+  if (!e.answerTest || PassesAnswerTest(q, *e.answerTest, answer)) {
+    const bool shown = ShowResultPage(q, e.pageHead, CutPiece(e, answer));
+    result.outcome = shown ? CourierOutcome::PageShown : CourierOutcome::PageNotWritten;
+    if (shown) result.location = q.platform.ResultPagePath().string();
   }
-  if (e.answerBox) p.window.SetText(*e.answerBox, answer);
+  if (e.keepsAnswer) q.state.emsAnswer = answer;
+  return result;
 }
 
 }  // namespace
 
-void RunQuery(Program& p) {
-  if (p.queryRunning || p.closing) return;
-  const RunningQuery running(p);
-  if (AcceptInput(p)) {
+std::vector<CourierResult> RunQuery(QueryContext& q) {
+  std::vector<CourierResult> results;
+  if (q.state.running || q.state.closing) return results;
+  const RunningQuery running(q);
+  if (AcceptInput(q)) {
     for (const CourierEntry& e : Catalogue()) {
-      if (p.closing) return;
-      if (p.window.IsTicked(e.index)) RunCourier(p, e);
+      if (q.state.closing) return results;
+      if (q.view.IsTicked(e.index)) results.push_back(RunCourier(q, e));
     }
   }
   // Even a run refused for its input ends with a fresh EMS code, as the
   // site accepts each code and token only once.
-  if (!p.closing && p.window.IsTicked(kEmsIndex)) RenewEmsCode(p);
+  if (!q.state.closing && q.view.IsTicked(kEmsIndex)) RenewEmsCode(q);
+  return results;
 }
 
-void QueryMenuCommand(Program& p) {
-  if (p.queryRunning) return;
-  p.window.SetDefaultButton(Ctl::快递查询, true);
-  RunQuery(p);
-}
-
-int JoinNumbers(Program& p, const Text& separator) {
-  p.joinedNumbers.clear();
-  for (std::size_t i = 0; i < p.numberList.size(); ++i) {
-    Text& line = p.numberList[i];
+int JoinNumbers(QueryState& s, const Text& separator) {
+  s.joinedNumbers.clear();
+  for (std::size_t i = 0; i < s.numberList.size(); ++i) {
+    Text& line = s.numberList[i];
     line = Trim(line);
-    if (i > 0) p.joinedNumbers += separator;
-    p.joinedNumbers += line;
+    if (i > 0) s.joinedNumbers += separator;
+    s.joinedNumbers += line;
   }
-  return static_cast<int>(p.numberList.size());
+  return static_cast<int>(s.numberList.size());
 }
 
-bool CheckSingleLine(Program& p) {
-  if (!ContainsText(p.window.GetText(Ctl::单号), "\r\n")) return true;
-  Tell(p, kOneNumberOnly);
+bool CheckSingleLine(QueryContext& q) {
+  if (!ContainsText(q.view.Numbers(), "\r\n")) return true;
+  q.Tell(texts::kOneNumberOnly);
   return false;
 }
 
-bool CheckCode(Program& p, const CourierEntry& entry) {
-  if (!p.window.GetText(Ctl::验证码输入).empty()) return true;
-  Tell(p, kNoCode);
-  if (entry.focusOnCode) p.window.SetFocus(Ctl::验证码输入);
-  if (entry.codeImage) FetchCodeImage(p, AddressUrl(*entry.codeImage));
+bool CheckCode(QueryContext& q, const CourierEntry& entry) {
+  if (!q.view.Code().empty()) return true;
+  q.Tell(texts::kNoCode);
+  if (entry.focusOnCode) q.view.SetFocus(MainControl::Code);
+  if (entry.codeImage) FetchCodeImage(q, AddressUrl(*entry.codeImage));
   return false;
 }
 

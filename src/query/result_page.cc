@@ -1,3 +1,5 @@
+// The result page's heads and footer are program text: this source is
+// compiled to code page 936.
 #include "query/result_page.h"
 
 #include <initializer_list>
@@ -5,6 +7,7 @@
 #include <string_view>
 
 #include "net/sites.h"
+#include "query/query_texts.h"
 
 namespace tv {
 namespace {
@@ -117,15 +120,16 @@ Text HeadText(PageHead head) {
 
 }  // namespace
 
-void ShowResultPage(Program& p, PageHead head, const Text& piece) {
-  const auto path = p.platform.ResultPagePath();
-  if (!p.platform.WriteFileBytes(path, HeadText(head) + piece + PageFooter())) {
-    p.window.MessageBox("无法写入结果页面！", "错误", kMbWarn);
-    return;
+bool ShowResultPage(QueryContext& q, PageHead head, const Text& piece) {
+  const auto path = q.platform.ResultPagePath();
+  if (!q.platform.WriteFileBytes(path, HeadText(head) + piece + PageFooter())) {
+    q.Tell(texts::kPageNotWritten);
+    return false;
   }
-  p.browser.NavigateFile(path);
+  q.browser.NavigateFile(path);
+  return true;
 }
 
-void ShowCourierPage(Program& p, const Text& url) { p.browser.Navigate(url); }
+void ShowCourierPage(QueryContext& q, const Text& url) { q.browser.Navigate(url); }
 
 }  // namespace tv

@@ -3,7 +3,7 @@
 // for couriers whose pages are not cut, the viewer sent to their own page.
 #pragma once
 
-#include "app/program.h"
+#include "query/query_context.h"
 #include "text/text.h"
 
 namespace tv {
@@ -21,8 +21,9 @@ Text PageFooter();
 // Head, piece, footer written to the result page file and shown. A page
 // that cannot be written is reported and the viewer is left where it was,
 // never sent to a stale file.
-void ShowResultPage(Program& p, PageHead head, const Text& piece);
+// False when it could not be written.
+bool ShowResultPage(QueryContext& q, PageHead head, const Text& piece);
 // The viewer loads the courier's own page; the program does not read it.
-void ShowCourierPage(Program& p, const Text& url);
+void ShowCourierPage(QueryContext& q, const Text& url);
 
 }  // namespace tv

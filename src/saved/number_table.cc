@@ -1,3 +1,5 @@
+// The table's field names are program text: this source is compiled to
+// code page 936.
 #include "saved/number_table.h"
 
 #include <cstring>
@@ -8,6 +10,10 @@
 namespace tv {
 
 namespace fmt = table_format;
+
+const char* const kNumberField = "单号";
+const char* const kCompanyField = "公司";
+const char* const kRemarkField = "备注";
 
 namespace {
 

@@ -1,25 +1,14 @@
 #include "saved/number_windows.h"
 
+#include "couriers/couriers.h"
 #include "saved/number_table.h"
-#include "saved/outcome.h"
 #include "saved/saved_list.h"
+#include "saved/saved_texts.h"
 #include "saved/table_store.h"
 
 namespace tv {
 
 namespace {
-
-constexpr const char* kRemarkPrompt = "备注";
-
-constexpr Outcome kAddOutcome = {"添加成功！", "添加成功", "添加失败！", "添加失败"};
-constexpr Outcome kEditOutcome = {"编辑成功！", "编辑成功", "编辑失败！", "编辑失败"};
-
-// The text of 组合框1: its selected item.
-Text ComboText(WindowPort& w) {
-  const int i = w.ComboSelection();
-  return i >= 0 && i < static_cast<int>(kComboCouriers.size()) ? kComboCouriers[static_cast<std::size_t>(i)]
-                                                               : Text();
-}
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
@@ -27,65 +16,75 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-void InitNumberWindow(Program& p) {
-  WindowPort& w = p.window;
-  w.SetText(Ctl::编辑框_单号, "");
-  w.SetComboSelection(0);
-  w.SetText(Ctl::编辑框_备注, kRemarkPrompt);
+Text ComboCourierText(int position) {
+  const auto& order = CourierComboOrder();
+  return position >= 0 && position < static_cast<int>(order.size())
+             ? CourierName(order[static_cast<std::size_t>(position)])
+             : Text();
 }
 
-void OnAddButton(Program& p) {
-  WindowPort& w = p.window;
-  const Text number = w.GetText(Ctl::编辑框_单号);
+int ComboPositionOf(const Text& name) {
+  for (int i = 0; i < kCourierCount; ++i) {
+    if (ComboCourierText(i) == name) return i;
+  }
+  return -1;
+}
+
+Text RemarkPrompt() { return texts::kRemarkPrompt; }
+
+void InitNumberWindow(NumberDialogView& v) {
+  v.SetNumber("");
+  v.SetCourierChoice(0);
+  v.SetRemark(texts::kRemarkPrompt);
+}
+
+void OnAddButton(SavedContext& s, NumberDialogView& v) {
+  const Text number = v.Number();
   if (number.empty()) {
-    w.MessageBox("请输入单号！", "提示", kMbWarn);
-    w.SetFocus(Ctl::编辑框_单号);
+    s.Tell(texts::kNoNumberToAdd);
+    v.FocusNumber();
     return;
   }
-  TableStore& t = *p.table;
-  t.Open(p.platform.SavedNumberPath());
-  // Without a new record the current one is another: nothing is written
-  // then. Each write must succeed for the add to be reported as done.
-  const bool added = t.AddBlank() && t.WriteField(kNumberField, number) &&
-                     t.WriteField(kCompanyField, ComboText(w)) &&
-                     t.WriteField(kRemarkField, w.GetText(Ctl::编辑框_备注));
-  ReportOutcome(w, added, kAddOutcome);
-  w.SetText(Ctl::编辑框_单号, "");
-  w.SetText(Ctl::编辑框_备注, "");
-  w.SetFocus(Ctl::编辑框_单号);
-  RefillList(p);
+  AddSavedNumber(s, number, ComboCourierText(v.CourierChoice()), v.Remark());
+  v.SetNumber("");
+  v.SetRemark("");
+  v.FocusNumber();
 }
 
-void LoadEditWindow(Program& p) {
-  InitNumberWindow(p);
-  WindowPort& w = p.window;
-  TableStore& t = *p.table;
-  t.Open(p.platform.SavedNumberPath());
+void LoadEditWindow(SavedContext& s, NumberDialogView& v) {
+  InitNumberWindow(v);
+  TableStore& t = s.table();
+  t.Open(s.platform.SavedNumberPath());
   // Without the chosen record the window shows its first contents, and
   // with the table closed 编辑(&E) fails rather than rewrite another record.
-  if (!t.IsOpen() || !GoToRecord(t, p.editRecordNumber)) {
+  if (!t.IsOpen() || !GoToRecord(t, s.state.editRecordNumber)) {
     t.Close();
     return;
   }
-  w.SetText(Ctl::编辑框_单号, t.ReadField(kNumberField));
-  w.SetText(Ctl::编辑框_备注, t.ReadField(kRemarkField));
+  v.SetNumber(t.ReadField(kNumberField));
+  v.SetRemark(t.ReadField(kRemarkField));
   // The first item that begins with the stored courier text; 中通 when none.
   const Text company = t.ReadField(kCompanyField);
-  for (std::size_t i = 0; i < kComboCouriers.size(); ++i) {
-    if (StartsWithIgnoreCase(kComboCouriers[i], company)) {
-      w.SetComboSelection(static_cast<int>(i));
+  for (int i = 0; i < kCourierCount; ++i) {
+    if (StartsWithIgnoreCase(ComboCourierText(i), company)) {
+      v.SetCourierChoice(i);
       break;
     }
   }
 }
 
-void OnEditButton(Program& p) {
-  WindowPort& w = p.window;
-  const bool edited =
-      p.table->Modify({w.GetText(Ctl::编辑框_单号), ComboText(w), w.GetText(Ctl::编辑框_备注)});
-  if (edited) w.CloseWindow(Win::EditNumberWindow);
-  ReportOutcome(w, edited, kEditOutcome);
-  RefillList(p);
+void OnEditButton(SavedContext& s, NumberDialogView& v) {
+  // Only the record the window loaded is rewritten: when it could not be
+  // loaded, no table stayed open and the edit fails.
+  const bool loaded = s.table().IsOpen();
+  const Text number = v.Number(), courier = ComboCourierText(v.CourierChoice()), remark = v.Remark();
+  if (loaded && s.table().Modify({number, courier, remark})) {
+    v.Close();
+    s.Tell(texts::kEditOutcome.ok);
+  } else {
+    s.Tell(texts::kEditOutcome.failed);
+  }
+  RefillList(s);
 }
 
 }  // namespace tv

@@ -3,20 +3,37 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/couriers.h"
+#include "couriers/couriers.h"
 #include "saved/number_table.h"
-#include "saved/outcome.h"
+#include "saved/saved_texts.h"
 #include "saved/table_store.h"
 
 namespace tv {
 
 namespace {
 
-constexpr int kColumnWidth = 80;       // each column as it is added
+constexpr int kColumnWidth = 80;        // each column as it is added
 constexpr int kNumberColumnWidth = 90;  // column 0 once filled
+constexpr int kWrittenColumns = 3;      // number, courier, remark
 
-constexpr Outcome kDeleteOutcome = {"删除成功！", "删除成功", "删除失败！", "删除失败"};
-constexpr Outcome kDeleteAllOutcome = {"已全部删除！", "删除成功", "全部删除失败！", "删除失败"};
+bool Report(SavedContext& s, bool ok, const texts::Outcome& o) {
+  s.Tell(ok ? o.ok : o.failed);
+  return ok;
+}
+
+// The cell of a row as the list shows it (empty past the row's end).
+const Text& Cell(const std::vector<Text>& row, int column) {
+  static const Text kNone;
+  return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(column)]
+                                                              : kNone;
+}
+
+// The selected row's cells, or nothing when no row (that still exists) is selected.
+const std::vector<Text>* SelectedCells(SavedContext& s) {
+  const int row = s.list.SelectedRow();
+  if (row < 0 || row >= static_cast<int>(s.state.rows.size())) return nullptr;
+  return &s.state.rows[static_cast<std::size_t>(row)];
+}
 
 }  // namespace
 
@@ -24,143 +41,187 @@ bool GoToRecord(TableStore& t, int record) {
   return record <= t.RecordCount() && t.GoTo(record);
 }
 
-void WriteEmptyTableIfMissing(Program& p) {
-  const std::filesystem::path path = p.platform.SavedNumberPath();
+void WriteEmptyTableIfMissing(SavedContext& s) {
+  const std::filesystem::path path = s.platform.SavedNumberPath();
   std::error_code ec;
   if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
     return;
   }
   std::filesystem::create_directories(path.parent_path(), ec);
-  p.platform.WriteFileBytes(path, EmptyNumberTable());
+  s.platform.WriteFileBytes(path, EmptyNumberTable());
 }
 
-void RefillList(Program& p) {
-  TableStore& t = *p.table;
-  WindowPort& w = p.window;
-  t.Open(p.platform.SavedNumberPath());  // a handler's open table stays the one read
+void RefillList(SavedContext& s) {
+  TableStore& t = s.table();
+  SavedListView& v = s.list;
+  t.Open(s.platform.SavedNumberPath());  // a handler's open table stays the one read
   t.GoFirst();
   const int fields = t.FieldCount();
   const int records = t.RecordCount();
-  w.ListClear();
-  for (int j = 1; j <= fields; ++j) w.ListAddColumn(t.FieldName(j), kColumnWidth);
+  v.Clear();
+  s.state.columns.clear();
+  s.state.rows.clear();
+  for (int j = 1; j <= fields; ++j) {
+    s.state.columns.push_back(t.FieldName(j));
+    v.AddColumn(s.state.columns.back(), kColumnWidth);
+  }
   // A handler run by the event pump may end with a refill of its own, which
   // rebuilds the list and closes the table; this refill then stops, as
   // further rows would stand for no record.
   for (int k = 1; k <= records && t.IsOpen(); ++k) {
     std::vector<Text> cells;
     for (int j = 1; j <= fields; ++j) cells.push_back(t.ReadField(j));
-    w.ListAddRow(cells);
-    p.platform.PumpEvents();
+    s.state.rows.push_back(std::move(cells));
+    v.AddRow(s.state.rows.back());
+    s.platform.PumpEvents();
     t.Skip();
   }
   t.Close();
-  if (fields >= 1) w.ListSetColumnWidth(0, kNumberColumnWidth);
-  for (int c = 1; c <= 2 && c < fields; ++c) w.ListSetColumnWidth(c, WindowPort::kAutoWidth);
+  if (fields >= 1) v.SetColumnWidth(0, kNumberColumnWidth);
+  for (int c = 1; c <= 2 && c < fields; ++c) v.SetColumnWidth(c, SavedListView::kAutoWidth);
 }
 
-void SortByColumn(Program& p, int column) {
-  WindowPort& w = p.window;
-  p.sortAscending = !p.sortAscending;
-  const int rowCount = w.ListRowCount();
-  if (rowCount == 0) return;
-
-  std::vector<std::vector<Text>> rows(static_cast<std::size_t>(rowCount));
-  const int columns = std::max(w.ListColumnCount(), 3);  // the three written back
-  for (int r = 0; r < rowCount; ++r) {
-    for (int c = 0; c < columns; ++c) rows[static_cast<std::size_t>(r)].push_back(w.ListCell(r, c));
+bool AddSavedNumber(SavedContext& s, const Text& number, const Text& courier, const Text& remark) {
+  if (number.empty()) {
+    s.Tell(texts::kNoNumberToAdd);
+    return false;
   }
-  auto key = [column](const std::vector<Text>& row) -> const Text& {
-    static const Text kNone;
-    return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(column)]
-                                                                : kNone;
-  };
-  const bool ascending = p.sortAscending;
+  TableStore& t = s.table();
+  t.Open(s.platform.SavedNumberPath());
+  // Without a new record the current one is another: nothing is written
+  // then. Each write must succeed for the add to be reported as done.
+  const bool added = t.AddBlank() && t.WriteField(kNumberField, number) &&
+                     t.WriteField(kCompanyField, courier) && t.WriteField(kRemarkField, remark);
+  Report(s, added, texts::kAddOutcome);
+  RefillList(s);
+  return added;
+}
+
+bool EditSavedNumber(SavedContext& s, int row, const Text& number, const Text& courier,
+                     const Text& remark) {
+  TableStore& t = s.table();
+  t.Open(s.platform.SavedNumberPath());  // the edit window's open table stays the one changed
+  const bool edited = t.IsOpen() && GoToRecord(t, row + 1) && t.Modify({number, courier, remark});
+  Report(s, edited, texts::kEditOutcome);
+  RefillList(s);
+  return edited;
+}
+
+bool DeleteSavedNumber(SavedContext& s, int row) {
+  if (s.boxes.Show(texts::kAskDelete) != MsgAnswer::Ok) return false;
+  TableStore& t = s.table();
+  t.Open(s.platform.SavedNumberPath());
+  const bool deleted = GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge();
+  Report(s, deleted, texts::kDeleteOutcome);
+  RefillList(s);
+  return deleted;
+}
+
+bool ClearSaved(SavedContext& s) {
+  if (s.boxes.Show(texts::kAskDeleteAll) != MsgAnswer::Ok) return false;
+  TableStore& t = s.table();
+  t.Open(s.platform.SavedNumberPath());
+  const bool cleared = Report(s, t.Clear(), texts::kDeleteAllOutcome);
+  RefillList(s);
+  return cleared;
+}
+
+bool SortSaved(SavedContext& s, int column) {
+  s.state.sortAscending = !s.state.sortAscending;
+  std::vector<std::vector<Text>>& rows = s.state.rows;
+  const int rowCount = static_cast<int>(rows.size());
+  if (rowCount == 0) return true;
+
+  const bool ascending = s.state.sortAscending;
+  PlatformPort& platform = s.platform;
   std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return ascending ? p.platform.CompareText(key(a), key(b)) < 0
-                     : p.platform.CompareText(key(b), key(a)) < 0;
+    return ascending ? platform.CompareText(Cell(a, column), Cell(b, column)) < 0
+                     : platform.CompareText(Cell(b, column), Cell(a, column)) < 0;
   });
-  w.ListReplaceRows(rows);
+  s.list.ReplaceRows(rows);
   // The arrow shows the direction the rows now have: up for ascending.
-  if (p.lastSortColumn != column) w.ListSetSortArrow(p.lastSortColumn, -1);
-  w.ListSetSortArrow(column, ascending ? 0 : 1);
-  p.lastSortColumn = column;
+  if (s.state.lastSortColumn != column) s.list.SetSortArrow(s.state.lastSortColumn, SavedListView::kNoArrow);
+  s.list.SetSortArrow(column, ascending ? SavedListView::kArrowUp : SavedListView::kArrowDown);
+  s.state.lastSortColumn = column;
 
   // The records take the order of the rows, each keeping its id. Every
   // record is rewritten with one write, so none mixes two rows; one that
   // fails does not stop the others. With fewer records than rows (another
   // program removed some) nothing is written, as the rows no longer stand
   // for the records.
-  TableStore& t = *p.table;
-  t.Open(p.platform.SavedNumberPath());
+  TableStore& t = s.table();
+  t.Open(s.platform.SavedNumberPath());
   const bool fits = t.RecordCount() >= rowCount;
   bool saved = fits;
   for (int i = 1; fits && i <= rowCount; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i - 1)];
-    if (!t.GoTo(i) ||
-        !t.WriteFields({{kNumberField, row[0]}, {kCompanyField, row[1]}, {kRemarkField, row[2]}})) {
+    static_assert(kWrittenColumns == 3);
+    if (!t.GoTo(i) || !t.WriteFields({{kNumberField, Cell(row, 0)},
+                                      {kCompanyField, Cell(row, 1)},
+                                      {kRemarkField, Cell(row, 2)}})) {
       saved = false;
     }
   }
   t.Close();
-  if (!saved) w.MessageBox("排序结果保存失败！", "错误", kMbWarn);
+  if (!saved) s.Tell(texts::kSortNotSaved);
+  return saved;
 }
 
-void OnListClick(Program& p) {
-  WindowPort& w = p.window;
-  const int row = w.ListSelectedRow();
-  if (row < 0) return;
-  const int courier = CourierIndexOf(w.ListCell(row, 1));
+void SortByColumn(SavedContext& s, int column) { SortSaved(s, column); }
+
+void OnListClick(SavedContext& s) {
+  const std::vector<Text>* row = SelectedCells(s);
+  if (row == nullptr) return;
+  const int courier = CourierIndexOf(Cell(*row, 1));
   if (courier < 0) return;
-  for (int i = 0; i < kCourierCount; ++i) w.SetTicked(i, false);
-  w.SetTicked(courier, true);
-  w.SetCurrentItem(courier);
-  w.SetText(Ctl::单号, w.ListCell(row, 0));  // runs AutoSelectEms, as typing would
+  MainView& m = s.main;
+  for (int i = 0; i < kCourierCount; ++i) m.SetTicked(i, false);
+  m.SetTicked(courier, true);
+  m.SetCurrentCourier(courier);
+  m.SetNumbers(Cell(*row, 0));  // runs AutoSelectEms, as typing would
 }
 
-void OnListKey(Program& p, int keyCode) {
-  if (keyCode == kDeleteKey) DeleteSelected(p);
+void OnListKey(SavedContext& s, int keyCode) {
+  if (keyCode == kDeleteKey) DeleteSelected(s);
 }
 
-void AddToQuery(Program& p) {
-  WindowPort& w = p.window;
-  const int row = w.ListSelectedRow();
-  const Text number = row >= 0 ? w.ListCell(row, 0) : Text();
-  const Text now = w.GetText(Ctl::单号);
-  w.SetText(Ctl::单号, now.empty() ? number : now + "\r\n" + number);
+void AddToQuery(SavedContext& s) {
+  const std::vector<Text>* row = SelectedCells(s);
+  const Text number = row != nullptr ? Cell(*row, 0) : Text();
+  const Text now = s.main.Numbers();
+  s.main.SetNumbers(now.empty() ? number : now + "\r\n" + number);
 }
 
-void OpenAddWindow(Program& p) { p.window.OpenModal(Win::AddNumberWindow); }
+void OpenAddWindow(SavedContext& s) { s.main.OpenModal(Win::AddNumberWindow); }
 
-void EditSelected(Program& p) {
-  WindowPort& w = p.window;
-  const int row = w.ListSelectedRow();
+void EditSelected(SavedContext& s) {
+  const int row = s.list.SelectedRow();
   if (row < 0) {
-    w.MessageBox("请选择想要编辑的单号", "提示", kMbWarn);
+    s.Tell(texts::kNoRowToEdit);
     return;
   }
-  p.editRecordNumber = row + 1;
-  w.OpenModal(Win::EditNumberWindow);
+  s.state.editRecordNumber = row + 1;
+  s.main.OpenModal(Win::EditNumberWindow);
 }
 
-void DeleteSelected(Program& p) {
-  WindowPort& w = p.window;
-  const int row = w.ListSelectedRow();
+void DeleteSelected(SavedContext& s) {
+  const int row = s.list.SelectedRow();
   if (row < 0) return;
-  if (w.MessageBox("您确认删除单号吗？", "删除提示", kMbOkCancelWarn) != MsgAnswer::Ok) return;
-  TableStore& t = *p.table;
-  t.Open(p.platform.SavedNumberPath());
-  const bool deleted = GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge();
-  ReportOutcome(w, deleted, kDeleteOutcome);
-  RefillList(p);
+  DeleteSavedNumber(s, row);
 }
 
-void DeleteAll(Program& p) {
-  WindowPort& w = p.window;
-  if (w.MessageBox("是否清空数据库？", "全部删除提示", kMbOkCancelWarn) != MsgAnswer::Ok) return;
-  TableStore& t = *p.table;
-  t.Open(p.platform.SavedNumberPath());
-  ReportOutcome(w, t.Clear(), kDeleteAllOutcome);
-  RefillList(p);
+void DeleteAll(SavedContext& s) { ClearSaved(s); }
+
+const std::array<ListMenuItem, 6>& ListMenu() {
+  static const std::array<ListMenuItem, 6> menu = {{
+      {texts::kListMenuCaptions[0], AddToQuery},
+      {texts::kListMenuCaptions[1], OpenAddWindow},
+      {texts::kListMenuCaptions[2], EditSelected},
+      {texts::kListMenuCaptions[3], DeleteSelected},
+      {texts::kListMenuCaptions[4], DeleteAll},
+      {texts::kListMenuCaptions[5], nullptr},
+  }};
+  return menu;
 }
 
 }  // namespace tv

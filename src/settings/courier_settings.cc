@@ -7,23 +7,14 @@
 #include <optional>
 #include <system_error>
 
-#include "app/couriers.h"
+#include "couriers/couriers.h"
 #include "settings/profile.h"
+#include "settings/settings_texts.h"
 
 namespace tv {
 namespace {
 
 constexpr const char* kSection = "Set";
-constexpr const char* kTicked = "真";
-constexpr const char* kUnticked = "假";
-
-// Courier indexes in the order the keys are written, which is also the
-// order of the lines of a file that the first 确定 creates.
-constexpr std::array<int, kCourierCount> kWriteOrder = {
-    0, 1, 5, 6, 3, 4, 19, 2, 7, 8, 13, 10, 11, 12, 20, 15, 16, 17, 9, 14, 18, 23, 21, 22,
-};
-
-const char* KeyOf(int courier) { return kCourierNames[static_cast<std::size_t>(courier)]; }
 
 // The file's bytes: empty when there is no file, nothing when it exists but
 // cannot be read (and so must not be replaced).
@@ -41,45 +32,63 @@ std::optional<Bytes> ReadSettingsFile(const std::filesystem::path& file) {
 
 // Writes the whole new file beside the old one and renames it over it, so
 // that a write that fails halfway leaves the old file as it was.
-bool ReplaceSettingsFile(Program& p, const std::filesystem::path& file, const Bytes& bytes) {
+bool ReplaceSettingsFile(PlatformPort& platform, const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::path temp = file;
   temp += ".tmp";
-  if (!p.platform.WriteFileBytes(temp, bytes)) {
-    p.platform.DeleteFileAt(temp);
+  if (!platform.WriteFileBytes(temp, bytes)) {
+    platform.DeleteFileAt(temp);
     return false;
   }
   std::error_code ec;
   std::filesystem::rename(temp, file, ec);
-  if (ec) p.platform.DeleteFileAt(temp);
+  if (ec) platform.DeleteFileAt(temp);
   return !ec;
 }
 
-bool WriteCourierSettings(Program& p) {
-  const std::filesystem::path file = p.platform.SettingsPath();
+bool WriteCourierSettings(PlatformPort& platform, const std::array<bool, kCourierCount>& ticks) {
+  const std::filesystem::path file = platform.SettingsPath();
   const std::optional<Bytes> old = ReadSettingsFile(file);
   if (!old) return false;
   ProfileText profile(*old);
-  for (int courier : kWriteOrder) {
-    profile.Set(kSection, KeyOf(courier), p.window.IsBoxTicked(courier) ? kTicked : kUnticked);
+  // The keys go in their own order, which is also the order of the lines
+  // of a file that the first 确定 creates.
+  for (int courier : CourierSettingsOrder()) {
+    profile.Set(kSection, CourierName(courier),
+                ticks[static_cast<std::size_t>(courier)] ? texts::kTicked : texts::kUnticked);
   }
-  return ReplaceSettingsFile(p, file, profile.ToBytes());
+  return ReplaceSettingsFile(platform, file, profile.ToBytes());
 }
 
 }  // namespace
 
-void LoadCourierSettings(Program& p) {
-  const ProfileText profile(ReadSettingsFile(p.platform.SettingsPath()).value_or(Bytes()));
+std::array<bool, kCourierCount> LoadCourierSettings(SettingsContext& c) {
+  const ProfileText profile(ReadSettingsFile(c.platform.SettingsPath()).value_or(Bytes()));
+  std::array<bool, kCourierCount> ticks{};
   for (int courier = 0; courier < kCourierCount; ++courier) {
-    p.window.SetBoxTicked(courier, profile.Get(kSection, KeyOf(courier)) == kTicked);
+    ticks[static_cast<std::size_t>(courier)] = profile.Get(kSection, CourierName(courier)) == texts::kTicked;
+  }
+  return ticks;
+}
+
+bool SaveCourierSettings(SettingsContext& c, const std::array<bool, kCourierCount>& ticks) {
+  const bool saved = WriteCourierSettings(c.platform, ticks);
+  c.boxes.Show(saved ? texts::kSettingsSaved : texts::kSettingsNotSaved);
+  return saved;
+}
+
+void InitCourierSelectWindow(SettingsContext& c, CourierSelectView& v) {
+  const auto ticks = LoadCourierSettings(c);
+  for (int courier = 0; courier < kCourierCount; ++courier) {
+    v.SetBoxTicked(courier, ticks[static_cast<std::size_t>(courier)]);
   }
 }
 
-void SaveCourierSettings(Program& p) {
-  if (WriteCourierSettings(p)) {
-    p.window.MessageBox("修改成功！", "信息：", kMbOk);
-  } else {
-    p.window.MessageBox("修改失败！", "信息：", kMbWarn);
+void OnSettingsOk(SettingsContext& c, CourierSelectView& v) {
+  std::array<bool, kCourierCount> ticks{};
+  for (int courier = 0; courier < kCourierCount; ++courier) {
+    ticks[static_cast<std::size_t>(courier)] = v.IsBoxTicked(courier);
   }
+  SaveCourierSettings(c, ticks);
 }
 
 }  // namespace tv

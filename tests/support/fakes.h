@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_window.h"
 #include "app/program.h"
+#include "headless/memory_views.h"
+#include "ports/browser.h"
+#include "ports/http.h"
+#include "ports/platform.h"
 #include "support/test_support.h"
 
 namespace tv::test {
@@ -28,24 +31,23 @@ struct ShownMessage {
 class FakeWindow : public MemoryWindow {
  public:
   int pictureSets = 0;
-  std::vector<Ctl> focusMoves;
+  std::vector<MainControl> focusMoves;
   std::vector<ShownMessage> messages;
   std::deque<MsgAnswer> answers;  // answers to questions, in order; OK when empty
-  std::vector<Win> opened, closed;
+  std::vector<Win> opened;
   // Runs whenever a message box is shown (a user acting meanwhile).
   std::function<void(const ShownMessage&)> onMessage;
 
-  void SetPicture(const Bytes& image) override {
-    MemoryWindow::SetPicture(image);
+  void SetCodePicture(const Bytes& image) override {
+    MemoryWindow::SetCodePicture(image);
     ++pictureSets;
   }
-  void SetFocus(Ctl c) override {
+  void SetFocus(MainControl c) override {
     focusMoves.push_back(c);
     MemoryWindow::SetFocus(c);
   }
   MsgAnswer MessageBox(const Text& text, const Text& title, int style) override;
   void OpenModal(Win w) override;
-  void CloseWindow(Win w) override { closed.push_back(w); }
 };
 
 class FakeBrowser : public BrowserPort {
@@ -110,7 +112,6 @@ class FakePlatform : public PlatformPort {
   std::filesystem::path resultPagePath = dir.path() / "temp.htm";
   bool failWrites = false;
   std::vector<Text> openedUrls;
-  std::uint64_t ticks = 0;
   int pumps = 0;
 
   std::filesystem::path SavedNumberPath() override { return savedNumberPath; }
@@ -121,8 +122,6 @@ class FakePlatform : public PlatformPort {
   int CompareText(const Text& a, const Text& b) override { return a.compare(b); }
   void OpenUrl(const Text& url) override { openedUrls.push_back(url); }
   void PumpEvents() override { ++pumps; }
-  std::uint64_t TickCount() override { return ticks; }
-  void SleepMs(int ms) override { ticks += static_cast<std::uint64_t>(ms); }
 };
 
 // A program wired to fakes.
@@ -131,7 +130,11 @@ struct TestProgram {
   FakeBrowser browser;
   FakeHttp http;
   FakePlatform platform;
-  Program program{window, browser, http, platform};
+  Program program{window, window, window, browser, http, platform};
+  // The secondary windows, as a test opens them.
+  MemoryNumberDialog dialog;
+  MemoryCourierSelect select;
+  MemoryAboutView aboutView;
   TestProgram() { window.program = &program; }
 };
 

@@ -43,7 +43,7 @@ TEST(CheckForUpdate, ComparesTheVersionFileWithThisVersion) {
   for (const Case& c : cases) {
     TestProgram t;
     if (c.body) t.http.Reply(kVersionUrl, *c.body, c.error);
-    CheckForUpdate(t.program);
+    CheckForUpdate(t.program.about);
 
     ASSERT_EQ(t.http.sent.size(), 1u) << c.name;
     EXPECT_EQ(t.http.sent[0].transport, "WebRequest");
@@ -61,21 +61,21 @@ TEST(CheckForUpdate, CancelLeavesTheHomePageClosed) {
   TestProgram t;
   t.http.Reply(kVersionUrl, "0.96");
   t.window.answers.push_back(MsgAnswer::Cancel);
-  CheckForUpdate(t.program);
+  CheckForUpdate(t.program.about);
   EXPECT_EQ(t.window.messages, std::vector<ShownMessage>{kOffer});
   EXPECT_TRUE(t.platform.openedUrls.empty());
 }
 
 TEST(HelpMenu, HelpMessageAndHomePage) {
   TestProgram t;
-  ShowHelp(t.program);
+  ShowHelp(t.program.about);
   EXPECT_EQ(t.window.messages,
             (std::vector<ShownMessage>{
                 {"这么简单的软件不用帮助吧……\r\n\r\n快递公司后带 * 号的为支持多运单查询！",
                  "帮助", 0}}));
 
-  VisitHomePage(t.program);
-  OpenInBrowser(t.program, "http://example.com/a b");
+  VisitHomePage(t.program.about);
+  OpenInBrowser(t.program.about, "http://example.com/a b");
   EXPECT_EQ(t.platform.openedUrls, (std::vector<Text>{kHomePage, "http://example.com/a b"}));
   EXPECT_TRUE(t.http.sent.empty());
 }
@@ -84,14 +84,14 @@ TEST(AboutWindow, TextsAndLifetime) {
   TestProgram t;
   Text productLine;
   t.window.onOpenModal = [&](Win) {  // created, read, closed
-    InitAboutWindow(t.program);
-    productLine = t.window.GetText(Ctl::标签3);
-    CloseAboutWindow(t.program);
+    InitAboutWindow(t.aboutView);
+    productLine = t.aboutView.productLine;
+    CloseAboutWindow(t.aboutView);
   };
-  ShowAboutWindow(t.program);
+  ShowAboutWindow(t.program.about);
   EXPECT_EQ(productLine, "Tarvolin v0.95");
   EXPECT_EQ(t.window.opened, std::vector<Win>{Win::AboutWindow});
-  EXPECT_EQ(t.window.closed, std::vector<Win>{Win::AboutWindow});
+  EXPECT_TRUE(t.aboutView.closed);
 
   EXPECT_EQ(AboutCreditsText(),
             "             \r\n"

@@ -40,29 +40,29 @@ void ExpectRequests(const std::vector<SentRequest>& got, const std::vector<SentR
 TEST(RefreshCodes, WithoutACodeCourierTellsAndStillEmptiesTheCodeBox) {
   TestProgram t;
   t.window.ticks[1] = true;
-  t.window.texts[Ctl::验证码输入] = "old";
-  RefreshCodes(t.program);
+  t.window.code = "old";
+  RefreshCodes(t.program.query);
   EXPECT_EQ(t.window.messages,
             (std::vector<ShownMessage>{{"请选择欲查询的快递公司！圆通、顺丰或者EMS？", "提示", 48}}));
   EXPECT_TRUE(t.http.sent.empty());
-  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::验证码输入});
-  EXPECT_EQ(t.window.GetText(Ctl::验证码输入), "");
+  EXPECT_EQ(t.window.focusMoves, std::vector<MainControl>{MainControl::Code});
+  EXPECT_EQ(t.window.code, "");
 }
 
 TEST(RefreshCodes, FetchesEachTickedCourierInOrderAndKeepsTheLastImage) {
   TestProgram t;
   ServeImages(t);
   for (const int courier : {2, 5, 6, 15}) t.window.ticks[courier] = true;
-  RefreshCodes(t.program);
+  RefreshCodes(t.program.query);
   ExpectRequests(t.http.sent,
                  {Download("http://www.yto.net.cn/link/CreateValidCode.aspx"),
                   Download("http://www.sf-express.com/Countersign.aspx?CountersignName=CustomerRigester"),
                   kEmsImageRequest, kEmsFormRequest,
                   Download("http://track1.example.com/stocode.php")});
   EXPECT_EQ(t.window.picture, "sto-image");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
+  EXPECT_EQ(t.program.query.state.emsFormToken, "b3f1a9c2e7");
   EXPECT_TRUE(t.window.messages.empty());
-  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::验证码输入});
+  EXPECT_EQ(t.window.focusMoves, std::vector<MainControl>{MainControl::Code});
 }
 
 // 申通 passes the test although the message names only the other three.
@@ -70,7 +70,7 @@ TEST(RefreshCodes, YuantongAndShentongLeaveShentongsImage) {
   TestProgram t;
   ServeImages(t);
   t.window.ticks[2] = t.window.ticks[5] = true;
-  RefreshCodes(t.program);
+  RefreshCodes(t.program.query);
   EXPECT_EQ(t.http.sent.size(), 2u);
   EXPECT_EQ(t.window.pictureSets, 2);
   EXPECT_EQ(t.window.picture, "sto-image");
@@ -79,35 +79,35 @@ TEST(RefreshCodes, YuantongAndShentongLeaveShentongsImage) {
 TEST(RefreshCodes, RenewsTheTokenButNotTheFieldName) {
   TestProgram t;
   ServeImages(t);
-  t.program.emsCodeField = "startupField";
-  t.window.texts[Ctl::编辑框21] = "startupField";
+  t.program.query.state.emsCodeField = "startupField";
+  t.program.query.state.emsCodeField = "startupField";
   t.window.ticks[15] = true;
-  RefreshCodes(t.program);
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框21), "startupField");
-  EXPECT_EQ(t.program.emsCodeField, "startupField");
+  RefreshCodes(t.program.query);
+  EXPECT_EQ(t.program.query.state.emsFormToken, "b3f1a9c2e7");
+  EXPECT_EQ(t.program.query.state.emsCodeField, "startupField");
+  EXPECT_EQ(t.program.query.state.emsCodeField, "startupField");
   EXPECT_EQ(t.window.picture, "ems-image");
 }
 
 TEST(RefreshEmsForm, AtStartUpCutsTokenAndFieldName) {
   TestProgram t;
   ServeImages(t);
-  RefreshEmsForm(t.program, true);
+  RefreshEmsForm(t.program.query, true);
   ExpectRequests(t.http.sent, {kEmsFormRequest});
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框21), "checkCode");
-  EXPECT_EQ(t.program.emsCodeField, "checkCode");
+  EXPECT_EQ(t.program.query.state.emsFormToken, "b3f1a9c2e7");
+  EXPECT_EQ(t.program.query.state.emsCodeField, "checkCode");
+  EXPECT_EQ(t.program.query.state.emsCodeField, "checkCode");
 }
 
 TEST(RefreshEmsForm, FormWithoutMarkersGivesEmptyValues) {
   for (const HttpResult& reply : {HttpResult{"<html>维护中</html>"}, HttpResult{"", NetError::TimedOut}}) {
     TestProgram t;
     t.http.replies[kEmsForm] = reply;
-    t.window.texts[Ctl::编辑框22] = "old";
-    t.program.emsCodeField = "old";
-    RefreshEmsForm(t.program, true);
-    EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "");
-    EXPECT_EQ(t.program.emsCodeField, "");
+    t.program.query.state.emsFormToken = "old";
+    t.program.query.state.emsCodeField = "old";
+    RefreshEmsForm(t.program.query, true);
+    EXPECT_EQ(t.program.query.state.emsFormToken, "");
+    EXPECT_EQ(t.program.query.state.emsCodeField, "");
   }
 }
 
@@ -116,11 +116,11 @@ TEST(RefreshEmsForm, FormWithoutMarkersGivesEmptyValues) {
 TEST(EmsQuery, SendsTheStartUpFieldNameAndTheTokenOfItsBox) {
   TestProgram t;
   ServeImages(t);
-  RefreshEmsForm(t.program, true);
+  RefreshEmsForm(t.program.query, true);
   ClearInputs(t.program);
-  t.window.SetText(Ctl::单号, "EA1");
-  t.window.texts[Ctl::验证码输入] = "K9";
-  RunQuery(t.program);
+  t.window.SetNumbers("EA1");
+  t.window.code = "K9";
+  RunQuery(t.program.query);
   ASSERT_GE(t.http.sent.size(), 2u);  // the start-up form, then the query
   EXPECT_EQ(t.http.sent[1].body,
             "reqCode=browseBASE&myEmsbarCode=&mailNum=EA1&checkCode=K9&optijiaot.x=15&optijiaot.y=10");
@@ -130,35 +130,35 @@ TEST(EmsRenewal, EndsEveryRunWithEmsTickedEvenARefusedOne) {
   TestProgram t;
   ServeImages(t);
   Choose(t, 15);
-  t.window.texts[Ctl::验证码输入] = "K9";
-  RunQuery(t.program);  // empty numbers box
+  t.window.code = "K9";
+  RunQuery(t.program.query);  // empty numbers box
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"请输入快递单号！", "提示", 48}}));
   ExpectRequests(t.http.sent, {kEmsImageRequest, kEmsFormRequest});
   EXPECT_EQ(t.window.picture, "ems-image");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
-  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::验证码输入});
-  EXPECT_EQ(t.window.GetText(Ctl::验证码输入), "");
+  EXPECT_EQ(t.program.query.state.emsFormToken, "b3f1a9c2e7");
+  EXPECT_EQ(t.window.focusMoves, std::vector<MainControl>{MainControl::Code});
+  EXPECT_EQ(t.window.code, "");
 }
 
 TEST(EmsRenewal, FollowsTheQueryAndKeepsTheFieldName) {
   TestProgram t;
   ServeImages(t);
-  t.program.emsCodeField = "startupField";
-  t.window.SetText(Ctl::单号, "EA1");
-  t.window.texts[Ctl::验证码输入] = "K9";
-  RunQuery(t.program);
+  t.program.query.state.emsCodeField = "startupField";
+  t.window.SetNumbers("EA1");
+  t.window.code = "K9";
+  RunQuery(t.program.query);
   ASSERT_EQ(t.http.sent.size(), 3u);
   EXPECT_EQ(t.http.sent[0].transport, "ScriptHttpPost");
   ExpectRequest(t.http.sent[1], kEmsImageRequest);
   ExpectRequest(t.http.sent[2], kEmsFormRequest);
-  EXPECT_EQ(t.program.emsCodeField, "startupField");
+  EXPECT_EQ(t.program.query.state.emsCodeField, "startupField");
 }
 
 TEST(EmsRenewal, DoesNotRunWithoutEms) {
   TestProgram t;
   Choose(t, 17);
-  t.window.SetText(Ctl::单号, "1");
-  RunQuery(t.program);
+  t.window.SetNumbers("1");
+  RunQuery(t.program.query);
   EXPECT_TRUE(t.http.sent.empty());
   EXPECT_TRUE(t.window.focusMoves.empty());
 }

@@ -1,7 +1,7 @@
 // The libcurl transports against a raw server on 127.0.0.1: what each one
 // puts on the wire, the shared cookie store, the event pump, and how every
 // kind of transport fault comes back.
-#include "net/curl/curl_http.h"
+#include "platform/curl/curl_http.h"
 
 #include <gtest/gtest.h>
 

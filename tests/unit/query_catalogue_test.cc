@@ -1,9 +1,10 @@
 // Every courier of the catalogue, run through RunQuery with a typical input:
 // what it sends (or where it sends the viewer), the piece it cuts from an
 // answer shaped like its real page, and the result page it writes.
+#include <algorithm>
 #include <gtest/gtest.h>
 
-#include "app/couriers.h"
+#include "couriers/couriers.h"
 #include "query/catalogue.h"
 #include "query/query.h"
 #include "query_test_support.h"
@@ -153,15 +154,15 @@ TEST(Catalogue, EveryCourierQueriesAndShowsItsOutcome) {
   for (const CourierCase& c : kCases) {
     SCOPED_TRACE("courier " + std::to_string(c.index));
     TestProgram t;
-    t.program.emsCodeField = "checkCode";
-    t.window.texts[Ctl::验证码输入] = "K7P2";
-    t.window.texts[Ctl::编辑框22] = "tok-4711";
-    t.window.SetText(Ctl::单号, c.numbers);
+    t.program.query.state.emsCodeField = "checkCode";
+    t.window.code = "K7P2";
+    t.program.query.state.emsFormToken = "tok-4711";
+    t.window.SetNumbers(c.numbers);
     test::Choose(t, c.index);
     const bool fetches = !c.fixture.empty();
     if (fetches) t.http.Reply(c.request.url, ReadFixture("query/answers/" + c.fixture + ".htm"));
 
-    RunQuery(t.program);
+    RunQuery(t.program.query);
 
     EXPECT_EQ(t.window.messages, c.messages);
     if (!fetches) {
@@ -180,11 +181,16 @@ TEST(Catalogue, EveryCourierQueriesAndShowsItsOutcome) {
   }
 }
 
-// The check list marks with "*" exactly the couriers that join several numbers.
-TEST(Catalogue, CouriersThatJoinNumbersAreTheOnesMarkedInTheCheckList) {
+// The couriers marked "*" in the check list join their numbers, each with
+// its separator; the others send one number.
+TEST(Catalogue, CouriersMarkedInTheCheckListJoinTheirNumbers) {
+  const std::vector<int> marked = {0, 1, 3, 4, 5, 6, 7, 8, 9, 13};
+  ASSERT_EQ(Catalogue().size(), 24u);
   for (const CourierEntry& e : Catalogue()) {
-    EXPECT_EQ(e.numberMode == NumberMode::Joined, TakesSeveralNumbers(e.index)) << e.index;
-    EXPECT_EQ(e.name, kCourierNames[static_cast<std::size_t>(e.index)]);
+    const bool joins = std::count(marked.begin(), marked.end(), e.index) > 0;
+    EXPECT_EQ(e.numberMode == NumberMode::Joined, joins) << e.index;
+    EXPECT_EQ(!e.separator.empty(), joins) << e.index;
+    EXPECT_EQ(CheckListLabel(e.index).back() == '*', joins) << e.index;
   }
 }
 
@@ -198,11 +204,11 @@ TEST(Catalogue, SitesOverrideMovesEveryAddressButNotTheMarkerOfSuer) {
   for (const CourierCase& c : kCases) {
     SCOPED_TRACE("courier " + std::to_string(c.index));
     TestProgram t;
-    t.window.texts[Ctl::验证码输入] = "K7P2";
-    t.window.SetText(Ctl::单号, c.numbers);
+    t.window.code = "K7P2";
+    t.window.SetNumbers(c.numbers);
     test::Choose(t, c.index);
     t.http.Reply("http://127.0.0.1:8080/query/", ReadFixture("query/answers/suer.htm"));
-    RunQuery(t.program);
+    RunQuery(t.program.query);
     for (const SentRequest& r : t.http.sent) {
       EXPECT_EQ(r.url.rfind(c.index == 6 ? "127.0.0.1:8080/" : "http://127.0.0.1:8080/", 0), 0u)
           << r.url;

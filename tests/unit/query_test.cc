@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/couriers.h"
+#include "couriers/couriers.h"
 #include "app/main_window.h"
 #include "query/catalogue.h"
 #include "query_test_support.h"
@@ -30,18 +30,18 @@ const Text kTiantianUrl = "http://192.0.2.11/webquery/query.asp?wen=";
 TEST(RunQueryInput, EmptyBoxIsRefusedBeforeAnything) {
   TestProgram t;
   Choose(t, 1);
-  t.program.numberList = {"old"};
-  RunQuery(t.program);
+  t.program.query.state.numberList = {"old"};
+  RunQuery(t.program.query);
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"请输入快递单号！", "提示", 48}}));
   EXPECT_TRUE(t.http.sent.empty());
-  EXPECT_TRUE(t.program.numberList.empty());
+  EXPECT_TRUE(t.program.query.state.numberList.empty());
 }
 
 TEST(RunQueryInput, NoCurrentItemIsRefusedWhateverIsTicked) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "123");
+  t.window.SetNumbers("123");
   t.window.ticks[1] = t.window.ticks[17] = true;
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"请选择欲查询的快递公司！", "提示", 0}}));
   EXPECT_TRUE(t.http.sent.empty());
   EXPECT_TRUE(t.browser.navigations.empty());
@@ -49,9 +49,9 @@ TEST(RunQueryInput, NoCurrentItemIsRefusedWhateverIsTicked) {
 
 TEST(RunQueryInput, CurrentItemWithNothingTickedRunsNoCourier) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "123");
+  t.window.SetNumbers("123");
   t.window.current = 1;
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_TRUE(t.window.messages.empty());
   EXPECT_TRUE(t.http.sent.empty());
   EXPECT_TRUE(t.browser.navigations.empty());
@@ -59,29 +59,29 @@ TEST(RunQueryInput, CurrentItemWithNothingTickedRunsNoCourier) {
 
 TEST(RunQueryInput, BoxIsTrimmedAndWrittenBack) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "\xA1\xA1 123\r\n456 \xA1\xA1");
+  t.window.SetNumbers("\xA1\xA1 123\r\n456 \xA1\xA1");
   Choose(t, 17);
-  RunQuery(t.program);
-  EXPECT_EQ(t.window.GetText(Ctl::单号), "123\r\n456");
+  RunQuery(t.program.query);
+  EXPECT_EQ(t.window.numbers, "123\r\n456");
   // The list was split before trimming.
-  EXPECT_EQ(t.program.numberList, (std::vector<Text>{"\xA1\xA1 123", "456 \xA1\xA1"}));
+  EXPECT_EQ(t.program.query.state.numberList, (std::vector<Text>{"\xA1\xA1 123", "456 \xA1\xA1"}));
 }
 
 // Only spaces pass the empty test: the courier is queried with no number.
 TEST(RunQueryInput, BoxOfSpacesQueriesAnEmptyNumber) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "   ");
+  t.window.SetNumbers("   ");
   Choose(t, 1);
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   ASSERT_EQ(t.http.sent.size(), 1u);
   EXPECT_EQ(t.http.sent[0].url, kTiantianUrl);
-  EXPECT_EQ(t.window.GetText(Ctl::单号), "");
+  EXPECT_EQ(t.window.numbers, "");
 }
 
 TEST(RunQueryInput, MenuCommandMakesTheQueryButtonDefaultFirst) {
   TestProgram t;
   QueryMenuCommand(t.program);
-  EXPECT_TRUE(t.window.defaultButton[Ctl::快递查询]);
+  EXPECT_TRUE(t.window.defaultButton[MainControl::QueryButton]);
   EXPECT_EQ(t.window.messages.size(), 1u);
 }
 
@@ -91,8 +91,8 @@ TEST(RunQueryInput, MenuCommandMakesTheQueryButtonDefaultFirst) {
 // it while it runs, and the status bar is emptied when the run ends.
 TEST(RunQueryOrder, CouriersRunInTheFixedOrder) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "123");
-  t.window.texts[Ctl::验证码输入] = "K";
+  t.window.SetNumbers("123");
+  t.window.code = "K";
   for (int i = 0; i < kCourierCount; ++i) t.window.ticks[i] = true;
   t.window.current = 0;
   std::vector<Text> log;
@@ -103,7 +103,7 @@ TEST(RunQueryOrder, CouriersRunInTheFixedOrder) {
   };
   t.browser.onNavigate = [&](const Text&) { log.push_back(t.window.statusText[1]); };
 
-  RunQuery(t.program);
+  RunQuery(t.program.query);
 
   const std::vector<Text> order = {
       "中通", "天天", "申通", "汇通", "中诚", "联邦国际", "中铁",     "亚风",
@@ -118,12 +118,12 @@ TEST(RunQueryOrder, CouriersRunInTheFixedOrder) {
 
 TEST(RunQueryOrder, EachPageReplacesTheLastOne) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "50000000001");
+  t.window.SetNumbers("50000000001");
   Choose(t, 1);
   Choose(t, 4);
   t.http.Reply(kTiantianUrl, ReadFixture("query/answers/tiantian.htm"));
   t.http.Reply("http://www.htky365.com/", ReadFixture("query/answers/huitong.htm"));
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   const Text file = "file:" + t.platform.resultPagePath.string();
   EXPECT_EQ(t.browser.navigations, (std::vector<Text>{file, file}));
   EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath),
@@ -146,11 +146,11 @@ TEST(JoinNumbers, TrimsEachLineAndJoinsWithTheSeparator) {
   };
   for (const Case& c : cases) {
     TestProgram t;
-    t.program.numberList = c.lines;
-    t.program.joinedNumbers = "stale";
-    EXPECT_EQ(JoinNumbers(t.program, c.separator), static_cast<int>(c.lines.size()));
-    EXPECT_EQ(t.program.joinedNumbers, c.joined);
-    for (const Text& line : t.program.numberList) EXPECT_EQ(line, Trim(line));
+    t.program.query.state.numberList = c.lines;
+    t.program.query.state.joinedNumbers = "stale";
+    EXPECT_EQ(JoinNumbers(t.program.query.state, c.separator), static_cast<int>(c.lines.size()));
+    EXPECT_EQ(t.program.query.state.joinedNumbers, c.joined);
+    for (const Text& line : t.program.query.state.numberList) EXPECT_EQ(line, Trim(line));
   }
 }
 
@@ -176,10 +176,10 @@ TEST(LineLimit, CouriersRefuseOneLineMoreThanTheirLimit) {
     for (const int lines : {c.limit, c.limit + 1}) {
       SCOPED_TRACE(std::to_string(c.courier) + ": " + std::to_string(lines) + " lines");
       TestProgram t;
-      t.window.texts[Ctl::验证码输入] = "K";
-      t.window.SetText(Ctl::单号, Lines(lines));
+      t.window.code = "K";
+      t.window.SetNumbers(Lines(lines));
       Choose(t, c.courier);
-      RunQuery(t.program);
+      RunQuery(t.program.query);
       if (lines > c.limit) {
         EXPECT_EQ(t.window.messages, std::vector<ShownMessage>{c.refusal});
         EXPECT_TRUE(t.http.sent.empty());
@@ -193,9 +193,9 @@ TEST(LineLimit, CouriersRefuseOneLineMoreThanTheirLimit) {
 
 TEST(LineLimit, TenLinesGoJoinedIntoOneRequest) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, Lines(10));
+  t.window.SetNumbers(Lines(10));
   Choose(t, 1);
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   ASSERT_EQ(t.http.sent.size(), 1u);
   EXPECT_EQ(t.http.sent[0].url,
             kTiantianUrl + "1%0D%0A2%0D%0A3%0D%0A4%0D%0A5%0D%0A6%0D%0A7%0D%0A8%0D%0A9%0D%0A10");
@@ -205,10 +205,10 @@ TEST(LineLimit, TenLinesGoJoinedIntoOneRequest) {
 // refuses it, a joining courier sees one line.
 TEST(SingleLine, TrailingCrLfIsRefusedByOneNumberCouriersOnly) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "123\r\n");
+  t.window.SetNumbers("123\r\n");
   Choose(t, 1);
   Choose(t, 17);  // TNT
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{kNoAnswer, {"目前只能查询1个快递单号", "提示", 64}}));
   ASSERT_EQ(t.http.sent.size(), 1u);
   EXPECT_EQ(t.http.sent[0].url, kTiantianUrl + "123");
@@ -217,9 +217,9 @@ TEST(SingleLine, TrailingCrLfIsRefusedByOneNumberCouriersOnly) {
 
 TEST(SingleLine, EmsRefusesSeveralLinesButStillRenewsItsCode) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "EA1\r\nEA2");
-  t.window.texts[Ctl::验证码输入] = "K";
-  RunQuery(t.program);  // the E ticked EMS alone and made it current
+  t.window.SetNumbers("EA1\r\nEA2");
+  t.window.code = "K";
+  RunQuery(t.program.query);  // the E ticked EMS alone and made it current
   EXPECT_EQ(t.window.messages,
             (std::vector<ShownMessage>{{"EMS 查询暂时不支持多运单查询！", "提示", 64}}));
   ASSERT_EQ(t.http.sent.size(), 2u);
@@ -231,12 +231,12 @@ TEST(SingleLine, EmsRefusesSeveralLinesButStillRenewsItsCode) {
 // a form body carries it as typed.
 TEST(UserText, EscapedInUrlsAndAsTypedInBodies) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "12 \xD6\xD0/%");
-  t.window.texts[Ctl::验证码输入] = "a b";
+  t.window.SetNumbers("12 \xD6\xD0/%");
+  t.window.code = "a b";
   Choose(t, 10);  // 韵达
   Choose(t, 19);  // 中铁
   Choose(t, 5);   // 圆通
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   ASSERT_EQ(t.http.sent.size(), 3u);
   EXPECT_EQ(t.http.sent[0].url, "http://zhongtie.example.com/jsp/hwcx/cxh.jsp");
   EXPECT_EQ(t.http.sent[0].body, "ColumnID=33&QueryNO=12 \xD6\xD0/%");
@@ -264,11 +264,11 @@ TEST(CheckCode, EmptyCodeBoxTellsMovesTheFocusAndFetchesAnImage) {
     SCOPED_TRACE(c.courier);
     TestProgram t;
     t.http.Reply("http://", "GIF89a-image");
-    EXPECT_FALSE(CheckCode(t.program, CourierEntryAt(c.courier)));
+    EXPECT_FALSE(CheckCode(t.program.query, CourierEntryAt(c.courier)));
     EXPECT_EQ(t.window.messages,
               (std::vector<ShownMessage>{{"请输入验证码后进行查询！", "警告", 48}}));
     EXPECT_EQ(t.window.focusMoves,
-              c.focus ? std::vector<Ctl>{Ctl::验证码输入} : std::vector<Ctl>{});
+              c.focus ? std::vector<MainControl>{MainControl::Code} : std::vector<MainControl>{});
     if (c.image.empty()) {
       EXPECT_TRUE(t.http.sent.empty());
       EXPECT_EQ(t.window.pictureSets, 0);
@@ -282,17 +282,17 @@ TEST(CheckCode, EmptyCodeBoxTellsMovesTheFocusAndFetchesAnImage) {
 
 TEST(CheckCode, TypedCodeGoesOn) {
   TestProgram t;
-  t.window.texts[Ctl::验证码输入] = "x";
-  EXPECT_TRUE(CheckCode(t.program, CourierEntryAt(2)));
+  t.window.code = "x";
+  EXPECT_TRUE(CheckCode(t.program.query, CourierEntryAt(2)));
   EXPECT_TRUE(t.window.messages.empty());
   EXPECT_TRUE(t.http.sent.empty());
 }
 
 TEST(CheckCode, ShentongWithoutCodeSendsOnlyTheImageRequest) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "368000000001\r\n368000000002");
+  t.window.SetNumbers("368000000001\r\n368000000002");
   Choose(t, 2);
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   ASSERT_EQ(t.http.sent.size(), 1u);
   EXPECT_EQ(t.http.sent[0].url, "http://track1.example.com/stocode.php");
 }
@@ -301,11 +301,11 @@ TEST(CheckCode, ShentongWithoutCodeSendsOnlyTheImageRequest) {
 
 TEST(AnswerTest, ZhongtongWithoutRecordShowsOnlyItsFailure) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "680000000009");
+  t.window.SetNumbers("680000000009");
   Choose(t, 0);
   t.http.Reply("http://www.zto.cn/", ReadFixture("query/answers/zhongtong_norecord.htm"));
   t.platform.WriteFileBytes(t.platform.resultPagePath, "earlier page");
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_EQ(t.window.messages,
             (std::vector<ShownMessage>{{"查询失败！无此运单跟踪记录！", "查询失败", 0}}));
   EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath), "earlier page");
@@ -314,28 +314,28 @@ TEST(AnswerTest, ZhongtongWithoutRecordShowsOnlyItsFailure) {
 
 TEST(AnswerTest, EmsFailureShowsItsMessageAndKeepsTheAnswer) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "EA123456789CN");
-  t.window.texts[Ctl::验证码输入] = "K";
+  t.window.SetNumbers("EA123456789CN");
+  t.window.code = "K";
   const Text answer = ReadFixture("query/answers/ems_failed.htm");
   t.http.Reply("http://www.ems.com.cn/qcgzOutQueryAction.do", answer);
   t.http.Reply("http://www.ems.com.cn/qcgzOutQueryAction.do?reqCode=gotoSearch", "");
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_EQ(t.window.messages,
             (std::vector<ShownMessage>{
                 {"信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。", "查询失败", 0}}));
   EXPECT_FALSE(std::filesystem::exists(t.platform.resultPagePath));
   EXPECT_TRUE(t.browser.navigations.empty());
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框24), answer);
+  EXPECT_EQ(t.program.query.state.emsAnswer, answer);
 }
 
 TEST(AnswerTest, EmsSuccessKeepsTheAnswerToo) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "EA123456789CN");
-  t.window.texts[Ctl::验证码输入] = "K";
+  t.window.SetNumbers("EA123456789CN");
+  t.window.code = "K";
   const Text answer = ReadFixture("query/answers/ems.htm");
   t.http.Reply("http://www.ems.com.cn/qcgzOutQueryAction.do", answer);
-  RunQuery(t.program);
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框24), answer);
+  RunQuery(t.program.query);
+  EXPECT_EQ(t.program.query.state.emsAnswer, answer);
   EXPECT_TRUE(std::filesystem::exists(t.platform.resultPagePath));
 }
 
@@ -352,15 +352,15 @@ TEST(NoAnswer, IsReportedAndTheNextCourierRuns) {
   };
   for (const HttpResult& failure : failures) {
     TestProgram t;
-    t.window.SetText(Ctl::单号, "1");
+    t.window.SetNumbers("1");
     Choose(t, 0);  // 中通, whose success message an empty answer must not bring
     Choose(t, 1);
     Choose(t, 6);  // 顺丰, UTF-8
-    t.window.texts[Ctl::验证码输入] = "K";
+    t.window.code = "K";
     t.http.replies["http://www.zto.cn/"] = failure;
     t.http.replies["www.sf-express.com/"] = failure;
     t.http.Reply(kTiantianUrl, ReadFixture("query/answers/tiantian.htm"));
-    RunQuery(t.program);
+    RunQuery(t.program.query);
     EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{kNoAnswer, kNoAnswer}));
     EXPECT_EQ(t.http.sent.size(), 3u);
     EXPECT_EQ(t.browser.navigations.size(), 1u);
@@ -371,10 +371,10 @@ TEST(NoAnswer, IsReportedAndTheNextCourierRuns) {
 
 TEST(NoAnswer, AnswerWithoutMarkersGivesAnEmptyPage) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "1");
+  t.window.SetNumbers("1");
   Choose(t, 4);
   t.http.Reply("http://www.htky365.com/", "<html><body>系统繁忙</body></html>");
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_TRUE(t.window.messages.empty());
   EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath), ExpectedPage("xhtml_head", ""));
 }
@@ -382,10 +382,10 @@ TEST(NoAnswer, AnswerWithoutMarkersGivesAnEmptyPage) {
 TEST(WriteFailure, IsReportedAndTheViewerStays) {
   TestProgram t;
   t.platform.failWrites = true;
-  t.window.SetText(Ctl::单号, "1");
+  t.window.SetNumbers("1");
   Choose(t, 1);
   t.http.Reply(kTiantianUrl, ReadFixture("query/answers/tiantian.htm"));
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"无法写入结果页面！", "错误", 48}}));
   EXPECT_TRUE(t.browser.navigations.empty());
 }
@@ -394,21 +394,21 @@ TEST(WriteFailure, IsReportedAndTheViewerStays) {
 
 TEST(Reentry, SecondQueryDuringATransferIsRefused) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "1");
+  t.window.SetNumbers("1");
   Choose(t, 1);
   int nested = 0;
   t.http.duringTransfer = [&](const SentRequest&) {
     if (nested++ > 0) return;
     t.window.defaultButton.clear();
-    RunQuery(t.program);
+    RunQuery(t.program.query);
     QueryMenuCommand(t.program);
     EXPECT_TRUE(t.window.defaultButton.empty());
   };
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_EQ(t.http.sent.size(), 1u);
-  EXPECT_FALSE(t.program.queryRunning);
+  EXPECT_FALSE(t.program.query.state.running);
 
-  RunQuery(t.program);  // once it has ended, the next one runs
+  RunQuery(t.program.query);  // once it has ended, the next one runs
   EXPECT_EQ(t.http.sent.size(), 2u);
 }
 
@@ -429,19 +429,19 @@ TEST(Closing, StopsTheQueryAtItsNextStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.closeOn);
     TestProgram t;
-    t.window.SetText(Ctl::单号, c.numbers);
+    t.window.SetNumbers(c.numbers);
     for (const int courier : c.couriers) Choose(t, courier);
     t.http.Reply("http://", "<html>any answer</html>");
     t.window.onMessage = [&](const ShownMessage&) {
-      if (c.closeOn == "message") t.program.closing = true;
+      if (c.closeOn == "message") t.program.query.state.closing = true;
     };
     t.http.duringTransfer = [&](const SentRequest& r) {
-      if (r.transport == c.closeOn) t.program.closing = true;
+      if (r.transport == c.closeOn) t.program.query.state.closing = true;
     };
-    RunQuery(t.program);
+    RunQuery(t.program.query);
     EXPECT_EQ(t.http.sent.size(), c.sent);
     EXPECT_EQ(t.window.messages.size(), c.messages);
-    EXPECT_FALSE(t.program.queryRunning);
+    EXPECT_FALSE(t.program.query.state.running);
     EXPECT_EQ(t.window.pictureSets, 0);
     EXPECT_TRUE(t.window.focusMoves.empty());
     EXPECT_TRUE(t.browser.navigations.empty());
@@ -451,10 +451,10 @@ TEST(Closing, StopsTheQueryAtItsNextStep) {
 
 TEST(Closing, QueryDoesNotStartOnceClosing) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "");
+  t.window.SetNumbers("");
   Choose(t, 15);
-  t.program.closing = true;
-  RunQuery(t.program);
+  t.program.query.state.closing = true;
+  RunQuery(t.program.query);
   EXPECT_TRUE(t.window.messages.empty());
   EXPECT_TRUE(t.http.sent.empty());
 }

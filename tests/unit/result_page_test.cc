@@ -25,7 +25,7 @@ TEST(ResultPage, HeadsAndFooterMatchTheirFixtures) {
 // the footer; the file ends without CR LF.
 TEST(ResultPage, PieceStandsBetweenHeadAndFooterWithNothingAdded) {
   TestProgram t;
-  ShowResultPage(t.program, PageHead::Plain, "abc");
+  ShowResultPage(t.program.query, PageHead::Plain, "abc");
   EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath),
             "<html>\r\n<head>\r\n<title>Morvath-Tarvolin</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
@@ -39,8 +39,8 @@ TEST(ResultPage, PieceStandsBetweenHeadAndFooterWithNothingAdded) {
 
 TEST(ResultPage, EachPageReplacesTheFileWhole) {
   TestProgram t;
-  ShowResultPage(t.program, PageHead::Styled, std::string(5000, 'x'));
-  ShowResultPage(t.program, PageHead::Xhtml, "");
+  ShowResultPage(t.program.query, PageHead::Styled, std::string(5000, 'x'));
+  ShowResultPage(t.program.query, PageHead::Xhtml, "");
   EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath),
             ReadFixture("pages/xhtml_head.htm") + ReadFixture("pages/footer.htm"));
 }
@@ -48,14 +48,14 @@ TEST(ResultPage, EachPageReplacesTheFileWhole) {
 TEST(ResultPage, PageThatCannotBeWrittenIsReportedAndNotShown) {
   TestProgram t;
   t.platform.failWrites = true;
-  ShowResultPage(t.program, PageHead::Styled, "abc");
+  ShowResultPage(t.program.query, PageHead::Styled, "abc");
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"无法写入结果页面！", "错误", 48}}));
   EXPECT_TRUE(t.browser.navigations.empty());
 }
 
 TEST(ResultPage, CourierPageIsNavigatedToAsGiven) {
   TestProgram t;
-  ShowCourierPage(t.program, "http://www.tnt.com/x?conNos=1");
+  ShowCourierPage(t.program.query, "http://www.tnt.com/x?conNos=1");
   EXPECT_EQ(t.browser.navigations, std::vector<Text>{"http://www.tnt.com/x?conNos=1"});
   EXPECT_FALSE(std::filesystem::exists(t.platform.resultPagePath));
 }

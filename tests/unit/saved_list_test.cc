@@ -32,12 +32,12 @@ struct ListTest : ::testing::Test {
   // The three-record table, listed.
   void StartWithThree() {
     WriteTable(ReadFixture("saved/three.edb"));
-    RefillList(t.program);
+    RefillList(t.program.saved);
   }
   std::string Table() { return ReadFileBytes(path); }
   // The header arrows of the three columns (-1: none).
   std::vector<int> Arrows() {
-    return {t.window.ListSortArrow(0), t.window.ListSortArrow(1), t.window.ListSortArrow(2)};
+    return {t.window.SortArrow(0), t.window.SortArrow(1), t.window.SortArrow(2)};
   }
   const std::vector<ShownMessage>& Messages() { return t.window.messages; }
 };
@@ -47,12 +47,12 @@ struct ListTest : ::testing::Test {
 TEST_F(ListTest, StartUpWritesTheEmptyTableOnlyWhenThereIsNone) {
   const auto nested = t.platform.dir.path() / "data" / "tarvolin" / "Danhao.edb";
   t.platform.savedNumberPath = nested;
-  WriteEmptyTableIfMissing(t.program);
+  WriteEmptyTableIfMissing(t.program.saved);
   EXPECT_EQ(ReadFileBytes(nested), ReadFixture("saved/empty.edb"));
 
   for (const std::string& existing : {std::string(), std::string("damaged")}) {
     std::ofstream(nested, std::ios::binary | std::ios::trunc) << existing;
-    WriteEmptyTableIfMissing(t.program);
+    WriteEmptyTableIfMissing(t.program.saved);
     EXPECT_EQ(ReadFileBytes(nested), existing);
   }
 }
@@ -60,26 +60,26 @@ TEST_F(ListTest, StartUpWritesTheEmptyTableOnlyWhenThereIsNone) {
 TEST_F(ListTest, RefillShowsEveryRecordAndClosesTheTable) {
   StartWithThree();
   EXPECT_EQ(t.window.columns, (std::vector<Text>{"单号", "公司", "备注"}));
-  EXPECT_EQ(t.window.columnWidths, (std::vector<int>{90, WindowPort::kAutoWidth, WindowPort::kAutoWidth}));
+  EXPECT_EQ(t.window.columnWidths, (std::vector<int>{90, SavedListView::kAutoWidth, SavedListView::kAutoWidth}));
   EXPECT_EQ(t.window.rows, (Rows{kRow1, kRow2, kRow3}));
   EXPECT_EQ(t.platform.pumps, 3);
-  EXPECT_FALSE(t.program.table->IsOpen());
+  EXPECT_FALSE(t.program.saved.table().IsOpen());
 
   // A handler that left the table open: the refill reads that table and closes it.
   WriteTable(ReadFixture("saved/empty.edb"));
   const auto other = t.platform.dir.path() / "other.edb";
   std::filesystem::copy_file(path, other);
-  ASSERT_TRUE(t.program.table->Open(other));
-  RefillList(t.program);
+  ASSERT_TRUE(t.program.saved.table().Open(other));
+  RefillList(t.program.saved);
   EXPECT_TRUE(t.window.rows.empty());
-  EXPECT_FALSE(t.program.table->IsOpen());
+  EXPECT_FALSE(t.program.saved.table().IsOpen());
 }
 
 TEST_F(ListTest, RefillOfAnEmptyMissingOrDamagedTable) {
   WriteTable(ReadFixture("saved/empty.edb"));
-  RefillList(t.program);
+  RefillList(t.program.saved);
   EXPECT_EQ(t.window.columns, (std::vector<Text>{"单号", "公司", "备注"}));
-  EXPECT_EQ(t.window.columnWidths, (std::vector<int>{90, WindowPort::kAutoWidth, WindowPort::kAutoWidth}));
+  EXPECT_EQ(t.window.columnWidths, (std::vector<int>{90, SavedListView::kAutoWidth, SavedListView::kAutoWidth}));
   EXPECT_TRUE(t.window.rows.empty());
 
   for (const std::string& bad : {std::string("WEDB"), std::string()}) {
@@ -88,7 +88,7 @@ TEST_F(ListTest, RefillOfAnEmptyMissingOrDamagedTable) {
     } else {
       WriteTable(bad);
     }
-    RefillList(t.program);
+    RefillList(t.program.saved);
     EXPECT_TRUE(t.window.columns.empty());
     EXPECT_TRUE(t.window.rows.empty());
   }
@@ -109,14 +109,14 @@ TEST_F(ListTest, AHandlerThatRefillsDuringTheRefillEndsIt) {
   test::FakeHttp http;
   PumpingPlatform platform;
   platform.savedNumberPath = path;
-  Program program(window, browser, http, platform);
+  Program program(window, window, window, browser, http, platform);
   window.program = &program;
   platform.onPump = [&] {
     if (++pumps != 1) return;
     window.selectedRow = 0;
-    OnListKey(program, 46);
+    OnListKey(program.saved, 46);
   };
-  RefillList(program);
+  RefillList(program.saved);
   EXPECT_EQ(window.rows, (Rows{kRow2, kRow3}));
 }
 
@@ -124,33 +124,75 @@ TEST_F(ListTest, AHandlerThatRefillsDuringTheRefillEndsIt) {
 
 TEST_F(ListTest, HeaderClicksSortInTurnAndRewriteTheTable) {
   StartWithThree();
-  SortByColumn(t.program, 1);  // first click: ascending (GBK bytes: 联 < 顺 < 中)
+  SortByColumn(t.program.saved, 1);  // first click: ascending (GBK bytes: 联 < 顺 < 中)
   EXPECT_EQ(t.window.rows, (Rows{kRow3, kRow1, kRow2}));
   EXPECT_EQ(Arrows(), (std::vector<int>{-1, 0, -1}));
   EXPECT_EQ(Table(), ReadFixture("saved/three_sorted_by_company.edb"));
-  EXPECT_FALSE(t.program.table->IsOpen());
+  EXPECT_FALSE(t.program.saved.table().IsOpen());
 
-  SortByColumn(t.program, 0);  // any next click: descending
+  SortByColumn(t.program.saved, 0);  // any next click: descending
   EXPECT_EQ(t.window.rows, (Rows{kRow2, kRow1, kRow3}));
   EXPECT_EQ(Arrows(), (std::vector<int>{1, -1, -1}));
-  EXPECT_EQ(t.program.lastSortColumn, 0);
-  SortByColumn(t.program, 0);
+  EXPECT_EQ(t.program.saved.state.lastSortColumn, 0);
+  SortByColumn(t.program.saved, 0);
   EXPECT_EQ(t.window.rows, (Rows{kRow3, kRow1, kRow2}));
   EXPECT_EQ(Arrows(), (std::vector<int>{0, -1, -1}));
 
   // The file holds the rows in their order; a refill shows the same.
-  RefillList(t.program);
+  RefillList(t.program.saved);
   EXPECT_EQ(t.window.rows, (Rows{kRow3, kRow1, kRow2}));
   EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ListTest, EqualKeysKeepTheirOrder) {
   StartWithThree();
-  t.window.rows[2][1] = t.window.rows[0][1] = "EMS";
-  SortByColumn(t.program, 1);
+  t.program.saved.state.rows[2][1] = t.program.saved.state.rows[0][1] = "EMS";
+  SortByColumn(t.program.saved, 1);
   EXPECT_EQ(t.window.rows[0][0], "SF100");
   EXPECT_EQ(t.window.rows[1][0], "LB300");
   EXPECT_EQ(t.window.rows[2][0], "ZT200");
+}
+
+// A list that shows its toolkit's own encoding may lose bytes that have no
+// form there (this one loses every double-byte character). The sort works on
+// the core's rows, so the records it writes back keep their own bytes.
+TEST_F(ListTest, SortingNeverTakesTextBackFromTheList) {
+  struct Utf8List : test::FakeWindow {
+    static Text Shown(Text t) {
+      for (char& c : t) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+      }
+      return t;
+    }
+    void AddRow(const std::vector<Text>& cells) override {
+      std::vector<Text> shown;
+      for (const Text& c : cells) shown.push_back(Shown(c));
+      FakeWindow::AddRow(shown);
+    }
+    void ReplaceRows(const Rows& rows) override {
+      FakeWindow::ReplaceRows({});
+      for (const auto& r : rows) AddRow(r);
+    }
+  } list;
+  Program program(list, list, list, t.browser, t.http, t.platform);
+  list.program = &program;
+  WriteTable(ReadFixture("saved/three.edb"));
+  RefillList(program.saved);
+  // A lone 0xFF and the pair A1 40, which many converters lose too.
+  ASSERT_TRUE(program.saved.table().Open(path));
+  ASSERT_TRUE(program.saved.table().GoTo(1));
+  ASSERT_TRUE(program.saved.table().WriteField("备注", "\xFF\xA1\x40"));
+  program.saved.table().Close();
+  RefillList(program.saved);
+  ASSERT_NE(list.rows[0][2], "\xFF\xA1\x40");  // the list shows it otherwise
+
+  SortByColumn(program.saved, 0);  // LB300, SF100, ZT200
+  SortByColumn(program.saved, 0);  // and back: ZT200, SF100, LB300
+  TableStore table;
+  ASSERT_TRUE(table.Open(path));
+  ASSERT_TRUE(table.GoTo(2));
+  EXPECT_EQ(table.ReadField("单号"), "SF100");
+  EXPECT_EQ(table.ReadField("备注"), "\xFF\xA1\x40");
 }
 
 TEST_F(ListTest, AWriteBackThatFailsIsReported) {
@@ -158,35 +200,35 @@ TEST_F(ListTest, AWriteBackThatFailsIsReported) {
   // The table is open (as the edit window leaves it) and another program
   // holds record 2: the other records are still rewritten.
   {
-    ASSERT_TRUE(t.program.table->Open(path));
+    ASSERT_TRUE(t.program.saved.table().Open(path));
     SharedFile other;
     ASSERT_TRUE(other.Open(path));
     ASSERT_TRUE(other.TryLock(468, 1));
-    SortByColumn(t.program, 1);
+    SortByColumn(t.program.saved, 1);
   }
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"排序结果保存失败！", "错误", 48}}));
   const std::string sorted = ReadFixture("saved/three_sorted_by_company.edb");
   EXPECT_EQ(Table(), sorted.substr(0, 468) + ReadFixture("saved/three.edb").substr(468, 136) + sorted.substr(604));
 
   std::filesystem::remove(path);
-  SortByColumn(t.program, 1);
+  SortByColumn(t.program.saved, 1);
   EXPECT_EQ(Messages().size(), 2u);
 
   // Fewer records than rows (another program removed one): nothing is written.
   const std::string three = ReadFixture("saved/three.edb");
   const std::string two = three.substr(0, 16) + std::string("\x02\0\0\0", 4) + three.substr(20, 332 + 2 * 136 - 20);
   WriteTable(two);
-  SortByColumn(t.program, 1);
+  SortByColumn(t.program.saved, 1);
   EXPECT_EQ(Messages().size(), 3u);
   EXPECT_EQ(Table(), two);
 }
 
 TEST_F(ListTest, SortingAnEmptyListOnlyFlipsTheDirection) {
   WriteTable(ReadFixture("saved/empty.edb"));
-  RefillList(t.program);
-  SortByColumn(t.program, 2);
-  EXPECT_TRUE(t.program.sortAscending);
-  EXPECT_EQ(t.program.lastSortColumn, 0);
+  RefillList(t.program.saved);
+  SortByColumn(t.program.saved, 2);
+  EXPECT_TRUE(t.program.saved.state.sortAscending);
+  EXPECT_EQ(t.program.saved.state.lastSortColumn, 0);
   EXPECT_EQ(Arrows(), (std::vector<int>{-1, -1, -1}));
   EXPECT_EQ(Table(), ReadFixture("saved/empty.edb"));
 }
@@ -212,15 +254,15 @@ TEST_F(ListTest, ClickingARowPutsItsNumberIntoTheQuery) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestProgram p;
-    p.window.rows = {c.row};
+    p.program.saved.state.rows = {c.row};
     p.window.selectedRow = c.selected;
     p.window.ticks[2] = true;
     p.window.current = 4;
-    p.window.texts[Ctl::单号] = "old";
-    OnListClick(p.program);
+    p.window.numbers = "old";
+    OnListClick(p.program.saved);
     EXPECT_EQ(p.window.Ticked(), c.ticked);
     EXPECT_EQ(p.window.current, c.current);
-    EXPECT_EQ(p.window.GetText(Ctl::单号), c.numbers);
+    EXPECT_EQ(p.window.numbers, c.numbers);
   }
 }
 
@@ -237,15 +279,15 @@ TEST_F(ListTest, AddToQueryAppendsALine) {
   StartWithThree();
   for (const Case& c : cases) {
     t.window.selectedRow = c.selected;
-    t.window.texts[Ctl::单号] = c.before;
-    AddToQuery(t.program);
-    EXPECT_EQ(t.window.GetText(Ctl::单号), c.after) << c.before;
+    t.window.numbers = c.before;
+    AddToQuery(t.program.saved);
+    EXPECT_EQ(t.window.numbers, c.after) << c.before;
   }
   // Written like typing, so the E rule runs.
-  t.window.rows[0][0] = "E9";
+  t.program.saved.state.rows[0][0] = "E9";
   t.window.selectedRow = 0;
-  t.window.texts[Ctl::单号] = "";
-  AddToQuery(t.program);
+  t.window.numbers = "";
+  AddToQuery(t.program.saved);
   EXPECT_EQ(t.window.Ticked(), std::vector<int>{15});
 }
 
@@ -254,7 +296,7 @@ TEST_F(ListTest, AddToQueryAppendsALine) {
 TEST_F(ListTest, DeletingTheSelectedRowRemovesItsRecord) {
   StartWithThree();
   t.window.selectedRow = 0;
-  DeleteSelected(t.program);
+  DeleteSelected(t.program.saved);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"您确认删除单号吗？", "删除提示", 49},
                                                     {"删除成功！", "删除成功", 64}}));
   EXPECT_EQ(t.window.rows, (Rows{kRow2, kRow3}));
@@ -267,9 +309,9 @@ TEST_F(ListTest, TheDeleteKeyAsksTheSameAndCancelKeepsEverything) {
   StartWithThree();
   t.window.selectedRow = 1;
   t.window.answers = {MsgAnswer::Cancel};
-  OnListKey(t.program, 46);
+  OnListKey(t.program.saved, 46);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"您确认删除单号吗？", "删除提示", 49}}));
-  OnListKey(t.program, 45);  // other keys belong to the list view
+  OnListKey(t.program.saved, 45);  // other keys belong to the list view
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(t.window.rows.size(), 3u);
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
@@ -278,8 +320,8 @@ TEST_F(ListTest, TheDeleteKeyAsksTheSameAndCancelKeepsEverything) {
 TEST_F(ListTest, DeleteWithNoRowSelectedDoesNothing) {
   StartWithThree();
   t.window.selectedRow = -1;
-  DeleteSelected(t.program);
-  OnListKey(t.program, 46);
+  DeleteSelected(t.program.saved);
+  OnListKey(t.program.saved, 46);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 }
@@ -288,7 +330,7 @@ TEST_F(ListTest, DeleteFailures) {
   StartWithThree();
   t.window.selectedRow = 2;
   std::filesystem::remove(path);
-  DeleteSelected(t.program);
+  DeleteSelected(t.program.saved);
   EXPECT_EQ(Messages().back(), (ShownMessage{"删除失败！", "删除失败", 64}));
   EXPECT_TRUE(t.window.rows.empty());
 
@@ -296,7 +338,7 @@ TEST_F(ListTest, DeleteFailures) {
   // taken instead.
   const std::string two = ReadFixture("saved/three.edb").substr(0, 332 + 2 * 136);
   WriteTable(two);
-  DeleteSelected(t.program);
+  DeleteSelected(t.program.saved);
   EXPECT_EQ(Messages().back(), (ShownMessage{"删除失败！", "删除失败", 64}));
   EXPECT_EQ(Table(), two);
 }
@@ -304,10 +346,10 @@ TEST_F(ListTest, DeleteFailures) {
 TEST_F(ListTest, DeleteAllClearsTheTableButKeepsTheNextId) {
   StartWithThree();
   t.window.answers = {MsgAnswer::Cancel};
-  DeleteAll(t.program);
+  DeleteAll(t.program.saved);
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 
-  DeleteAll(t.program);
+  DeleteAll(t.program.saved);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"是否清空数据库？", "全部删除提示", 49},
                                                     {"是否清空数据库？", "全部删除提示", 49},
                                                     {"已全部删除！", "删除成功", 64}}));
@@ -316,7 +358,7 @@ TEST_F(ListTest, DeleteAllClearsTheTableButKeepsTheNextId) {
                          ReadFixture("saved/empty.edb").substr(24));
 
   std::filesystem::remove(path);
-  DeleteAll(t.program);
+  DeleteAll(t.program.saved);
   EXPECT_EQ(Messages().back(), (ShownMessage{"全部删除失败！", "删除失败", 64}));
 }
 
@@ -326,27 +368,27 @@ TEST_F(ListTest, AddingARecord) {
   StartWithThree();
   t.window.onOpenModal = [&](Win w) {
     ASSERT_EQ(w, Win::AddNumberWindow);
-    InitNumberWindow(t.program);
-    EXPECT_EQ(t.window.comboSelection, 0);
-    EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
-    t.window.texts[Ctl::编辑框_单号] = "GJ1";
-    t.window.comboSelection = 20;  // 联邦国际
-    OnAddButton(t.program);
+    InitNumberWindow(t.dialog);
+    EXPECT_EQ(t.dialog.choice, 0);
+    EXPECT_EQ(t.dialog.remark, "备注");
+    t.dialog.number = "GJ1";
+    t.dialog.choice = 20;  // 联邦国际
+    OnAddButton(t.program.saved, t.dialog);
   };
-  OpenAddWindow(t.program);
+  OpenAddWindow(t.program.saved);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"添加成功！", "添加成功", 64}}));
   EXPECT_EQ(t.window.rows.back(), (std::vector<Text>{"GJ1", "联邦国际", "备注"}));
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "");
-  EXPECT_EQ(t.window.comboSelection, 20);
-  EXPECT_EQ(t.window.focusMoves.back(), Ctl::编辑框_单号);
-  EXPECT_FALSE(t.program.table->IsOpen());
+  EXPECT_EQ(t.dialog.number, "");
+  EXPECT_EQ(t.dialog.remark, "");
+  EXPECT_EQ(t.dialog.choice, 20);
+  EXPECT_GT(t.dialog.numberFocused, 0);
+  EXPECT_FALSE(t.program.saved.table().IsOpen());
 
   // A remark on two lines is kept with its CR LF, in one cell.
-  t.window.texts[Ctl::编辑框_单号] = "GJ2";
-  t.window.texts[Ctl::编辑框_备注] = "上\r\n下";
-  t.window.comboSelection = 23;
-  OnAddButton(t.program);
+  t.dialog.number = "GJ2";
+  t.dialog.remark = "上\r\n下";
+  t.dialog.choice = 23;
+  OnAddButton(t.program.saved, t.dialog);
   EXPECT_EQ(t.window.rows.back(), (std::vector<Text>{"GJ2", "中邮物流", "上\r\n下"}));
   EXPECT_EQ(t.window.rows.size(), 5u);
 }
@@ -359,9 +401,9 @@ TEST_F(ListTest, EachComboItemIsStoredByItsName) {
   WriteTable(ReadFixture("saved/empty.edb"));
   std::vector<Text> stored;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    t.window.texts.insert_or_assign(Ctl::编辑框_单号, Text("N"));
-    t.window.comboSelection = static_cast<int>(i);
-    OnAddButton(t.program);
+    t.dialog.number = "N";
+    t.dialog.choice = static_cast<int>(i);
+    OnAddButton(t.program.saved, t.dialog);
     stored.push_back(t.window.rows.back()[1]);
   }
   EXPECT_EQ(stored, items);
@@ -369,11 +411,11 @@ TEST_F(ListTest, EachComboItemIsStoredByItsName) {
 
 TEST_F(ListTest, AnEmptyNumberIsRefusedBeforeTheTableIsTouched) {
   StartWithThree();
-  InitNumberWindow(t.program);
-  OnAddButton(t.program);
+  InitNumberWindow(t.dialog);
+  OnAddButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"请输入单号！", "提示", 48}}));
-  EXPECT_EQ(t.window.focusMoves, std::vector<Ctl>{Ctl::编辑框_单号});
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
+  EXPECT_EQ(t.dialog.numberFocused, 1);
+  EXPECT_EQ(t.dialog.remark, "备注");
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 }
 
@@ -383,19 +425,19 @@ TEST_F(ListTest, AFailedAddWritesIntoNoOtherRecord) {
   SharedFile other;
   ASSERT_TRUE(other.Open(path));
   ASSERT_TRUE(other.TryLock(16, 1));
-  t.window.texts[Ctl::编辑框_单号] = "GJ1";
-  t.window.texts[Ctl::编辑框_备注] = "r";
-  OnAddButton(t.program);
+  t.dialog.number = "GJ1";
+  t.dialog.remark = "r";
+  OnAddButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"添加失败！", "添加失败", 64}}));
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "");
+  EXPECT_EQ(t.dialog.number, "");
+  EXPECT_EQ(t.dialog.remark, "");
   other.Close();
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 
   // No table at all.
   std::filesystem::remove(path);
-  t.window.texts[Ctl::编辑框_单号] = "GJ1";
-  OnAddButton(t.program);
+  t.dialog.number = "GJ1";
+  OnAddButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages().back(), (ShownMessage{"添加失败！", "添加失败", 64}));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -404,7 +446,7 @@ TEST_F(ListTest, AFailedAddWritesIntoNoOtherRecord) {
 
 TEST_F(ListTest, EditingWithNoRowSelectedWarns) {
   StartWithThree();
-  EditSelected(t.program);
+  EditSelected(t.program.saved);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"请选择想要编辑的单号", "提示", 48}}));
   EXPECT_TRUE(t.window.opened.empty());
 }
@@ -414,19 +456,19 @@ TEST_F(ListTest, EditingARecord) {
   t.window.selectedRow = 2;
   t.window.onOpenModal = [&](Win w) {
     ASSERT_EQ(w, Win::EditNumberWindow);
-    LoadEditWindow(t.program);
-    EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "LB300");
-    EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "国内件");
-    EXPECT_EQ(t.window.comboSelection, 21);  // 联邦国内
-    t.window.texts[Ctl::编辑框_备注] = "新备注";
-    OnEditButton(t.program);
+    LoadEditWindow(t.program.saved, t.dialog);
+    EXPECT_EQ(t.dialog.number, "LB300");
+    EXPECT_EQ(t.dialog.remark, "国内件");
+    EXPECT_EQ(t.dialog.choice, 21);  // 联邦国内
+    t.dialog.remark = "新备注";
+    OnEditButton(t.program.saved, t.dialog);
   };
-  EditSelected(t.program);
-  EXPECT_EQ(t.program.editRecordNumber, 3);
-  EXPECT_EQ(t.window.closed, std::vector<Win>{Win::EditNumberWindow});
+  EditSelected(t.program.saved);
+  EXPECT_EQ(t.program.saved.state.editRecordNumber, 3);
+  EXPECT_TRUE(t.dialog.closed);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑成功！", "编辑成功", 64}}));
   EXPECT_EQ(t.window.rows, (Rows{kRow1, kRow2, {"LB300", "联邦国内", "新备注"}}));
-  EXPECT_FALSE(t.program.table->IsOpen());
+  EXPECT_FALSE(t.program.saved.table().IsOpen());
 }
 
 TEST_F(ListTest, TheStoredCourierPicksTheFirstItemItBegins) {
@@ -449,10 +491,10 @@ TEST_F(ListTest, TheStoredCourierPicksTheFirstItemItBegins) {
     ASSERT_TRUE(table.Open(path));
     ASSERT_TRUE(table.WriteField("公司", c.company));
     table.Close();
-    t.program.editRecordNumber = 1;
-    LoadEditWindow(t.program);
-    EXPECT_EQ(t.window.comboSelection, c.selection);
-    OnEditButton(t.program);
+    t.program.saved.state.editRecordNumber = 1;
+    LoadEditWindow(t.program.saved, t.dialog);
+    EXPECT_EQ(t.dialog.choice, c.selection);
+    OnEditButton(t.program.saved, t.dialog);
     EXPECT_EQ(t.window.rows[0], (std::vector<Text>{"SF100", c.stored, "备注"}));
   }
 }
@@ -460,18 +502,18 @@ TEST_F(ListTest, TheStoredCourierPicksTheFirstItemItBegins) {
 TEST_F(ListTest, AFailedEditKeepsTheWindowOpen) {
   // No table: the boxes keep their first contents, and 编辑(&E) fails.
   std::filesystem::remove(path);
-  t.program.editRecordNumber = 1;
-  LoadEditWindow(t.program);
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
-  EXPECT_EQ(t.window.comboSelection, 0);
-  OnEditButton(t.program);
+  t.program.saved.state.editRecordNumber = 1;
+  LoadEditWindow(t.program.saved, t.dialog);
+  EXPECT_EQ(t.dialog.number, "");
+  EXPECT_EQ(t.dialog.remark, "备注");
+  EXPECT_EQ(t.dialog.choice, 0);
+  OnEditButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑失败！", "编辑失败", 64}}));
-  EXPECT_TRUE(t.window.closed.empty());
+  EXPECT_FALSE(t.dialog.closed);
 
   // After a failed edit the refill has closed the table: a second try fails too.
   WriteTable(ReadFixture("saved/three.edb"));
-  OnEditButton(t.program);
+  OnEditButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages().back(), (ShownMessage{"编辑失败！", "编辑失败", 64}));
   EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 }
@@ -483,21 +525,21 @@ TEST_F(ListTest, AnEditOfARowBeyondTheRecordsChangesNoOtherRecord) {
   const std::string two = ReadFixture("saved/three.edb").substr(0, 16) + std::string("\x02\0\0\0", 4) +
                           ReadFixture("saved/three.edb").substr(20, 332 + 2 * 136 - 20);
   WriteTable(two);
-  t.program.editRecordNumber = 3;
-  LoadEditWindow(t.program);
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_单号), "");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框_备注), "备注");
-  t.window.texts[Ctl::编辑框_单号] = "LB300";
-  OnEditButton(t.program);
+  t.program.saved.state.editRecordNumber = 3;
+  LoadEditWindow(t.program.saved, t.dialog);
+  EXPECT_EQ(t.dialog.number, "");
+  EXPECT_EQ(t.dialog.remark, "备注");
+  t.dialog.number = "LB300";
+  OnEditButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"编辑失败！", "编辑失败", 64}}));
   EXPECT_EQ(Table(), two);
 }
 
 TEST(ListMenu, ItemsInOrder) {
   std::vector<Text> captions;
-  for (const ListMenuItem& item : kListMenu) captions.push_back(item.caption);
+  for (const ListMenuItem& item : ListMenu()) captions.push_back(item.caption);
   EXPECT_EQ(captions, (std::vector<Text>{"加入查询", "添加单号", "编辑单号", "删除单号\tDel", "全部删除", "取消"}));
-  EXPECT_EQ(kListMenu[5].run, nullptr);
+  EXPECT_EQ(ListMenu()[5].run, nullptr);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   ASSERT_TRUE(writer.WriteFileBytes(file, bytes));
 }
 
-std::vector<int> TickedBoxes(const test::FakeWindow& w) {
+std::vector<int> TickedBoxes(const MemoryCourierSelect& w) {
   std::vector<int> out;
   for (int i = 0; i < 24; ++i) {
     if (w.boxes[i]) out.push_back(i);
@@ -105,9 +105,9 @@ TEST(ProfileText, WritesKeysInPlaceOrAtTheEndOfTheirSection) {
 
 TEST(LoadCourierSettings, NoFileLeavesEveryBoxUnticked) {
   TestProgram t;
-  for (bool& b : t.window.boxes) b = true;
-  LoadCourierSettings(t.program);
-  EXPECT_EQ(TickedBoxes(t.window), std::vector<int>{});
+  for (bool& b : t.select.boxes) b = true;
+  InitCourierSelectWindow(t.program.settings, t.select);
+  EXPECT_EQ(TickedBoxes(t.select), std::vector<int>{});
   EXPECT_TRUE(t.window.messages.empty());
 }
 
@@ -124,16 +124,16 @@ TEST(LoadCourierSettings, OnlyTheExactTrueValueTicks) {
   for (const Case& c : cases) {
     TestProgram t;
     WriteFile(t.platform.settingsPath, "[Set]\r\n德邦=" + c.value + "\r\n");
-    LoadCourierSettings(t.program);
-    EXPECT_EQ(TickedBoxes(t.window), c.ticked ? std::vector<int>{11} : std::vector<int>{})
+    InitCourierSelectWindow(t.program.settings, t.select);
+    EXPECT_EQ(TickedBoxes(t.select), c.ticked ? std::vector<int>{11} : std::vector<int>{})
         << c.value;
   }
 }
 
 TEST(SaveCourierSettings, FreshFileHoldsTheKeysInWriteOrder) {
   TestProgram t;
-  for (int i : {0, 2, 15, 23}) t.window.boxes[i] = true;
-  SaveCourierSettings(t.program);
+  for (int i : {0, 2, 15, 23}) t.select.boxes[i] = true;
+  OnSettingsOk(t.program.settings, t.select);
   EXPECT_EQ(ReadFileBytes(t.platform.settingsPath),
             ReadFixture("settings/fresh_after_ok.ini"));
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"修改成功！", "信息：", 0}}));
@@ -142,19 +142,19 @@ TEST(SaveCourierSettings, FreshFileHoldsTheKeysInWriteOrder) {
   // What was saved is what the window shows the next time it opens.
   TestProgram reopened;
   reopened.platform.settingsPath = t.platform.settingsPath;
-  LoadCourierSettings(reopened.program);
-  EXPECT_EQ(TickedBoxes(reopened.window), (std::vector<int>{0, 2, 15, 23}));
+  InitCourierSelectWindow(reopened.program.settings, reopened.select);
+  EXPECT_EQ(TickedBoxes(reopened.select), (std::vector<int>{0, 2, 15, 23}));
 }
 
 TEST(SaveCourierSettings, HandMadeFileKeepsItsOrderAndOtherSections) {
   TestProgram t;
   WriteFile(t.platform.settingsPath, ReadFixture("settings/handmade.ini"));
-  LoadCourierSettings(t.program);
-  EXPECT_EQ(TickedBoxes(t.window), (std::vector<int>{2, 10, 15}));
+  InitCourierSelectWindow(t.program.settings, t.select);
+  EXPECT_EQ(TickedBoxes(t.select), (std::vector<int>{2, 10, 15}));
 
-  t.window.boxes[15] = false;
-  t.window.boxes[1] = true;
-  SaveCourierSettings(t.program);
+  t.select.boxes[15] = false;
+  t.select.boxes[1] = true;
+  OnSettingsOk(t.program.settings, t.select);
   EXPECT_EQ(ReadFileBytes(t.platform.settingsPath),
             ReadFixture("settings/handmade_after_ok.ini"));
 }
@@ -163,19 +163,18 @@ TEST(SaveCourierSettings, EachPressWritesAndReportsAndTheWindowStaysOpen) {
   TestProgram t;
   t.window.ticks[3] = true;
   t.window.current = 3;
-  t.window.boxes[16] = true;
-  SaveCourierSettings(t.program);
+  t.select.boxes[16] = true;
+  OnSettingsOk(t.program.settings, t.select);
   EXPECT_NE(ReadFileBytes(t.platform.settingsPath).find("DHL=\xD5\xE6\r\n"), Bytes::npos);
 
-  t.window.boxes[16] = false;
-  SaveCourierSettings(t.program);
+  t.select.boxes[16] = false;
+  OnSettingsOk(t.program.settings, t.select);
   const Bytes second = ReadFileBytes(t.platform.settingsPath);
   EXPECT_NE(second.find("DHL=\xBC\xD9\r\n"), Bytes::npos);
   EXPECT_EQ(second.find("\xD5\xE6"), Bytes::npos);  // no "真" left
 
   const ShownMessage ok{"修改成功！", "信息：", 0};
   EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{ok, ok}));
-  EXPECT_TRUE(t.window.closed.empty());
   // The main window's check list is not touched.
   EXPECT_EQ(t.window.Ticked(), std::vector<int>{3});
   EXPECT_EQ(t.window.current, 3);
@@ -187,16 +186,15 @@ TEST(SaveCourierSettings, AFileThatCannotBeWrittenIsReportedAndKept) {
   TestProgram refused;
   WriteFile(refused.platform.settingsPath, "[Set]\r\nEMS=\xD5\xE6\r\n");
   refused.platform.failWrites = true;
-  SaveCourierSettings(refused.program);
+  OnSettingsOk(refused.program.settings, refused.select);
   EXPECT_EQ(refused.window.messages, std::vector<ShownMessage>{failed});
   EXPECT_EQ(ReadFileBytes(refused.platform.settingsPath), "[Set]\r\nEMS=\xD5\xE6\r\n");
-  EXPECT_TRUE(refused.window.closed.empty());
 
   // A directory where the file should be: it can be neither read nor
   // replaced, and no temporary file is left behind.
   TestProgram blocked;
   std::filesystem::create_directory(blocked.platform.settingsPath);
-  SaveCourierSettings(blocked.program);
+  OnSettingsOk(blocked.program.settings, blocked.select);
   EXPECT_EQ(blocked.window.messages, std::vector<ShownMessage>{failed});
   EXPECT_TRUE(std::filesystem::is_directory(blocked.platform.settingsPath));
   EXPECT_FALSE(std::filesystem::exists(blocked.platform.settingsPath.string() + ".tmp"));

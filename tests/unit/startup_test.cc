@@ -30,17 +30,16 @@ TEST(InitMainWindow, RunsItsStepsInOrder) {
   InitMainWindow(t.program);
 
   EXPECT_EQ(t.program.appVersion, "0.95");
-  EXPECT_EQ(t.window.captions[Win::MainWindow], "Tarvolin v0.95");
+  EXPECT_EQ(t.window.caption, "Tarvolin v0.95");
   EXPECT_EQ(t.window.trayTip, "Tarvolin v0.95");
   EXPECT_EQ(ReadFileBytes(t.platform.savedNumberPath), ReadFixture("saved/empty.edb"));
   // 单号, 公司, 备注
   EXPECT_EQ(t.window.columns,
             (std::vector<Text>{"\xB5\xA5\xBA\xC5", "\xB9\xAB\xCB\xBE", "\xB1\xB8\xD7\xA2"}));
   EXPECT_EQ(events, (std::vector<std::string>{"navigate " + kWelcome, "ScriptHttpRequest " + kEmsForm}));
-  // The EMS form's token and code field name, the field name kept in memory too.
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框22), "b3f1a9c2e7");
-  EXPECT_EQ(t.window.GetText(Ctl::编辑框21), "checkCode");
-  EXPECT_EQ(t.program.emsCodeField, "checkCode");
+  // The EMS form's token and code field name.
+  EXPECT_EQ(t.program.query.state.emsFormToken, "b3f1a9c2e7");
+  EXPECT_EQ(t.program.query.state.emsCodeField, "checkCode");
 }
 
 TEST(InitMainWindow, LeavesAnExistingTableFileAlone) {
@@ -58,10 +57,10 @@ TEST(ExitCleanup, DeletesTheResultPageAndClosesTheTable) {
   TestProgram t;
   InitMainWindow(t.program);
   ASSERT_TRUE(t.platform.WriteFileBytes(t.platform.resultPagePath, "page"));
-  ASSERT_TRUE(t.program.table->Open(t.platform.savedNumberPath));
+  ASSERT_TRUE(t.program.saved.table().Open(t.platform.savedNumberPath));
   ExitCleanup(t.program);
   EXPECT_FALSE(std::filesystem::exists(t.platform.resultPagePath));
-  EXPECT_FALSE(t.program.table->IsOpen());
+  EXPECT_FALSE(t.program.saved.table().IsOpen());
   // A missing page is no error.
   ExitCleanup(t.program);
 }
@@ -70,12 +69,12 @@ TEST(ExitCleanup, DeletesTheResultPageAndClosesTheTable) {
 // tray menu's exit): the query must not write the page back once it is gone.
 TEST(ExitCleanup, DuringAQueryLeavesNoPageBehind) {
   TestProgram t;
-  t.window.SetText(Ctl::单号, "770000000001");
+  t.window.SetNumbers("770000000001");
   t.window.ticks[1] = t.window.ticks[4] = true;  // 天天, 汇通
   t.window.current = 1;
   t.http.Reply("http://", ReadFixture("query/answers/tiantian.htm"));
   t.http.duringTransfer = [&](const test::SentRequest&) { ExitCleanup(t.program); };
-  RunQuery(t.program);
+  RunQuery(t.program.query);
   EXPECT_FALSE(std::filesystem::exists(t.platform.resultPagePath));
   EXPECT_TRUE(t.browser.navigations.empty());
   EXPECT_EQ(t.http.sent.size(), 1u);

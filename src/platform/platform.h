@@ -8,19 +8,18 @@
 #include <functional>
 #include <memory>
 
-#include "app/ports.h"
+#include "ports/platform.h"
 
 namespace tv {
 
 class NativePlatform final : public PlatformPort {
  public:
-  NativePlatform();
+  // `pump` runs the front end's pending events (PumpEvents); none for a
+  // front end without events.
+  explicit NativePlatform(std::function<void()> pump = {});
   ~NativePlatform() override;
   NativePlatform(const NativePlatform&) = delete;
   NativePlatform& operator=(const NativePlatform&) = delete;
-
-  // The front end's event pump, which PumpEvents runs (nothing until set).
-  void SetEventPump(std::function<void()> pump);
 
   // Directories are created when first asked for. On Linux the result page
   // lives in a directory only this user can enter; when no such directory
@@ -36,8 +35,6 @@ class NativePlatform final : public PlatformPort {
   int CompareText(const Text& a, const Text& b) override;
   void OpenUrl(const Text& url) override;
   void PumpEvents() override;
-  std::uint64_t TickCount() override;
-  void SleepMs(int ms) override;
 
  private:
   struct State;  // what each implementation keeps

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "net/http.h"
+#include "ports/http.h"
 
 namespace tv {
 

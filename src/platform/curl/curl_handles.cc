@@ -1,4 +1,4 @@
-#include "net/curl/curl_handles.h"
+#include "platform/curl/curl_handles.h"
 
 #include <string>
 

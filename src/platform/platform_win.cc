@@ -3,7 +3,7 @@
 // (PRC) system whatever the user's locale, URLs opened by the shell. Paths
 // stay UTF-16 from the system to CreateFileW; none passes through the
 // system's ANSI code page.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -71,7 +71,8 @@ struct NativePlatform::State {
   fs::path programDir = ProgramDir();
 };
 
-NativePlatform::NativePlatform() : state_(std::make_unique<State>()) {}
+NativePlatform::NativePlatform(std::function<void()> pump)
+    : state_(std::make_unique<State>()), pump_(std::move(pump)) {}
 
 NativePlatform::~NativePlatform() = default;
 

@@ -1,11 +1,11 @@
-#include "net/curl/curl_http.h"
+#include "platform/curl/curl_http.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "net/curl/curl_handles.h"
-#include "net/curl/curl_transfer.h"
+#include "platform/curl/curl_handles.h"
+#include "platform/curl/curl_transfer.h"
 
 namespace tv {
 namespace {

@@ -14,7 +14,7 @@
 // installed. It is a large library that only the saved list's sort needs, so
 // it is loaded at the first comparison rather than at every start; should it
 // or the collator not open, the UTF-16 code units are compared instead.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -160,7 +160,8 @@ struct NativePlatform::State {
 
 };
 
-NativePlatform::NativePlatform() : state_(std::make_unique<State>()) {}
+NativePlatform::NativePlatform(std::function<void()> pump)
+    : state_(std::make_unique<State>()), pump_(std::move(pump)) {}
 
 NativePlatform::~NativePlatform() {
   state_->ReapOpeners();

@@ -26,7 +26,7 @@
 #include <functional>
 #include <memory>
 
-#include "net/http.h"
+#include "ports/http.h"
 #include "net/url.h"
 
 namespace tv {

@@ -1,4 +1,4 @@
-#include "net/curl/curl_transfer.h"
+#include "platform/curl/curl_transfer.h"
 
 #include <time.h>
 
