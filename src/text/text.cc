@@ -184,16 +184,6 @@ std::size_t FindText(std::string_view hay, std::string_view needle, bool ignoreC
   return kNotFound;
 }
 
-Text ReplaceFirst(std::string_view s, std::string_view what, std::string_view with,
-                  bool ignoreCase) {
-  const std::size_t at = FindText(s, what, ignoreCase);
-  if (at == kNotFound || what.empty()) return Text(s);
-  Text out;
-  out.reserve(s.size() - what.size() + with.size());
-  out.append(s.substr(0, at)).append(with).append(s.substr(at + what.size()));
-  return out;
-}
-
 std::vector<Text> SplitCrLf(std::string_view s) {
   std::vector<Text> pieces;
   std::size_t start = 0;

@@ -49,10 +49,6 @@ inline bool ContainsText(std::string_view hay, std::string_view needle,
   return FindText(hay, needle, ignoreCase) != kNotFound;
 }
 
-// Replaces the first occurrence of `what` (found as FindText does).
-Text ReplaceFirst(std::string_view s, std::string_view what,
-                  std::string_view with, bool ignoreCase = false);
-
 // Splits at CR LF: the piece before each CR LF, empty pieces included, then
 // the rest after the last CR LF when it is not empty. "" gives no pieces.
 std::vector<Text> SplitCrLf(std::string_view s);

@@ -152,11 +152,6 @@ TEST(TextToNumber, ReadsTheLongestDecimalPrefix) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.in), c.out) << c.in;
 }
 
-TEST(ReplaceFirst, ReplacesOnlyTheFirstIgnoringCase) {
-  EXPECT_EQ(ReplaceFirst("%0d%0aA%0D%0AB", "%0D%0A", "", true), "A%0D%0AB");
-  EXPECT_EQ(ReplaceFirst("abc", "x", "y"), "abc");
-}
-
 TEST(ClipToWidth, NeverCutsADoubleByteCharacter) {
   EXPECT_EQ(ClipToWidth("ab\xB5\xA5", 3), "ab");
   EXPECT_EQ(ClipToWidth("ab\xB5\xA5", 4), "ab\xB5\xA5");
