@@ -122,7 +122,8 @@ class PlatformPort {
   virtual std::filesystem::path ResultPagePath() = 0;   // temp.htm
 
   // Create or replace a file with `bytes`, never following a link; false
-  // when it could not be written whole.
+  // when it could not be written whole, and then the old file (or none) is
+  // left as it was.
   virtual bool WriteFileBytes(const std::filesystem::path& file, const Bytes& bytes) = 0;
   // Delete a file; a missing file is no error.
   virtual void DeleteFileAt(const std::filesystem::path& file) = 0;

@@ -1,5 +1,7 @@
 #include "query/codes.h"
 
+#include <utility>
+
 #include "app/couriers.h"
 #include "net/sites.h"
 #include "query/catalogue.h"
@@ -22,34 +24,30 @@ Text CodeImageUrl(int courier) {
   return AddressUrl(*CourierEntryAt(courier).codeImage);
 }
 
-// Where the form's token (the hidden field myEmsbarCode) and the name of
-// its code field stand in the form page.
-struct EmsFormMarkers {
-  Text tokenStart = "myEmsbarCode\" value=\"";
-  Text tokenEnd = Cat({"\"/>\r\n",
+}  // namespace
+
+const EmsFormMarkers& EmsFormMarkerTexts() {
+  static const EmsFormMarkers markers{
+      .tokenStart = "myEmsbarCode\" value=\"",
+      .tokenEnd = Cat({"\"/>\r\n",
                        Sp(26), "<table width=\"400\" border=\"0\" align=\"center\" "
                                "cellpadding=\"0\" cellspacing=\"0\">\r\n",
                        Sp(28), "<tr>\r\n",
                        Sp(30), "<td width=\"29\" rowspan=\"2\" align=\"center\"></td>\r\n",
-                       Sp(30), "<td width=\"121\" align=\"left\" valign=\"top\" class=\"txt-main\">"});
-  Text fieldStart = Cat({"</td>\r\n",  //
+                       Sp(30), "<td width=\"121\" align=\"left\" valign=\"top\" class=\"txt-main\">"}),
+      .fieldStart = Cat({"</td>\r\n",  //
                          Sp(26), "</tr>\r\n",
                          Sp(26), "<tr>\r\n",
                          Sp(28), "<td valign=\"top\" align=\"left\" height=\"3\">"
                                  "<span class=\"txt-main\">输入验证码</span></td>\r\n",
-                         Sp(28), "<td width=\"160\" align=\"left\" valign=\"middle\"><input name=\""});
-  Text fieldEnd = Cat({"\" type=\"text\" maxlength=\"5\" class=\"input1\" "
+                         Sp(28), "<td width=\"160\" align=\"left\" valign=\"middle\"><input name=\""}),
+      .fieldEnd = Cat({"\" type=\"text\" maxlength=\"5\" class=\"input1\" "
                        "style=\"width:43px;height:20px;top:-1px;\" /></td>\r\n",
                        Sp(28), "<td width=\"88\" align=\"left\"></td>\r\n",
-                       Sp(26), "</tr>"});
-};
-
-const EmsFormMarkers& FormMarkers() {
-  static const EmsFormMarkers markers;
+                       Sp(26), "</tr>"}),
+  };
   return markers;
 }
-
-}  // namespace
 
 void FetchCodeImage(Program& p, const Text& url) {
   const HttpResult image = p.http.DownloadUrl(url);
@@ -70,9 +68,12 @@ void RefreshCodes(Program& p) {
 }
 
 void RefreshEmsForm(Program& p, bool withFieldName) {
-  const Text form = p.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "").body;
+  HttpResult reply = p.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "");
   if (p.closing) return;
-  const EmsFormMarkers& m = FormMarkers();
+  // A failed request gives the empty text, not the part of a page that came
+  // before the failure: a broken-off form page yields no token.
+  const Text form = reply.error == NetError::None ? std::move(reply.body) : Text();
+  const EmsFormMarkers& m = EmsFormMarkerTexts();
   p.window.SetText(Ctl::编辑框22, TextBetween(form, m.tokenStart, m.tokenEnd));
   if (!withFieldName) return;
   p.emsCodeField = TextBetween(form, m.fieldStart, m.fieldEnd);

@@ -1,6 +1,8 @@
 #include "query/query.h"
 
+#include <new>
 #include <optional>
+#include <utility>
 
 #include "app/couriers.h"
 #include "query/catalogue.h"
@@ -114,7 +116,7 @@ void RunCourier(Program& p, const CourierEntry& e) {
     return;
   }
 
-  const HttpResult reply = Send(p, e, values);
+  HttpResult reply = Send(p, e, values);
   if (p.closing) return;
   // No answer at all is a failure, not an empty result: no page is written
   // and the viewer keeps what it showed.
@@ -122,7 +124,8 @@ void RunCourier(Program& p, const CourierEntry& e) {
     Tell(p, kNoAnswer);
     return;
   }
-  const Text answer = e.decoding == AnswerDecoding::Utf8Answer ? Utf8ToAnsi(reply.body) : reply.body;
+  const Text answer =
+      e.decoding == AnswerDecoding::Utf8Answer ? Utf8ToAnsi(reply.body) : std::move(reply.body);
   if (!e.answerTest || PassesAnswerTest(p, *e.answerTest, answer)) {
     ShowResultPage(p, e.pageHead, CutPiece(e, answer));
   }
@@ -137,7 +140,14 @@ void RunQuery(Program& p) {
   if (AcceptInput(p)) {
     for (const CourierEntry& e : Catalogue()) {
       if (p.closing) return;
-      if (p.window.IsTicked(e.index)) RunCourier(p, e);
+      if (!p.window.IsTicked(e.index)) continue;
+      // Memory that runs out while one courier's answer is handled fails
+      // that courier only, like a request that got no answer.
+      try {
+        RunCourier(p, e);
+      } catch (const std::bad_alloc&) {
+        Tell(p, kNoAnswer);
+      }
     }
   }
   // Even a run refused for its input ends with a fresh EMS code, as the

@@ -55,7 +55,10 @@ TEST(NativePlatform, WriteFileBytesCreatesReplacesAndDeletes) {
   TempDir tmp;
   NativePlatform p;
   const fs::path file = tmp.path() / "out.bin";
-  const Bytes bytes("GBK \xD5\xE6 and a zero \0 byte", 27);
+  // The literal's own length, zero byte included.
+  using namespace std::string_literals;
+  const Bytes bytes = "GBK \xD5\xE6 and a zero \0 byte"s;
+  ASSERT_EQ(bytes.size(), 24u);
   ASSERT_TRUE(p.WriteFileBytes(file, bytes));
   EXPECT_EQ(ReadFileBytes(file), bytes);
   ASSERT_TRUE(p.WriteFileBytes(file, "x"));
