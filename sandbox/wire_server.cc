@@ -17,6 +17,12 @@ namespace {
 
 // A head larger than this is not a request any client of ours sends.
 constexpr std::size_t kMaxHead = 64 * 1024;
+// The largest body taken, as a courier's site would take it: a form of
+// several hundred numbers is far below it. (httplib's own limit for a form
+// body is 8 KB, fixed when the library was built; form bodies are read
+// past it by hiding their type from httplib, see HideFormType.)
+constexpr std::size_t kMaxBody = 1024 * 1024;
+constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
 // The request being answered on this thread. httplib runs the handler on
 // the thread that processes the connection, inside process_request.
@@ -58,6 +64,24 @@ std::optional<LoggedRequest> ParseHead(std::string_view head) {
 // empty body; httplib would read a POST's body until the connection closes.
 bool BodyFollows(const LoggedRequest& request) {
   return !request.Header("Content-Length").empty() || !request.Header("Transfer-Encoding").empty();
+}
+
+bool IsForm(const LoggedRequest& request) {
+  return request.Header("Content-Type").starts_with(kFormType);
+}
+
+// The head as httplib is to read it: the Content-Type line of a form body
+// renamed, so httplib takes the body as it is; the serving handler reads the
+// form's fields itself.
+std::string HideFormType(std::string head) {
+  for (std::size_t at = head.find("\r\n"); at != std::string::npos; at = head.find("\r\n", at + 2)) {
+    constexpr std::string_view kName = "Content-Type:";
+    if (EqualsIgnoreCase(std::string_view(head).substr(at + 2, kName.size()), kName)) {
+      head.insert(at + 2, "X-Form-");
+      break;
+    }
+  }
+  return head;
 }
 
 // The address on one end of a connected socket, as numbers.
@@ -158,6 +182,7 @@ WireServer::WireServer(Handler handler) : handler_(std::move(handler)) {
     const int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  set_payload_max_length(kMaxBody);
   // Every path of every method reaches the one handler, which routes by itself.
   const std::string anyPath = "[\\s\\S]*";
   const Server::Handler serve = [this](const httplib::Request& parsed, httplib::Response& answer) {
@@ -167,7 +192,10 @@ WireServer::WireServer(Handler handler) : handler_(std::move(handler)) {
     }
     LoggedRequest request = *tCurrent;
     request.body = parsed.body;
-    handler_(request, parsed, answer);
+    if (!IsForm(request)) return handler_(request, parsed, answer);
+    httplib::Request withFields = parsed;
+    httplib::detail::parse_query_text(withFields.body, withFields.params);
+    handler_(request, withFields, answer);
   };
   Get(anyPath, serve);
   Post(anyPath, serve);
@@ -183,8 +211,9 @@ bool WireServer::process_and_close_socket(socket_t sock) {
   if (std::optional<std::string> head = stream.ReadHead()) {
     std::optional<LoggedRequest> request = ParseHead(*head);
     if (request) {
-      stream.Replay(UpperAscii(request->method) + head->substr(request->method.size()),
-                    BodyFollows(*request));
+      std::string replayed = UpperAscii(request->method) + head->substr(request->method.size());
+      if (IsForm(*request)) replayed = HideFormType(std::move(replayed));
+      stream.Replay(replayed, BodyFollows(*request));
     } else {
       stream.Replay(*head, false);  // httplib answers it with 400
     }

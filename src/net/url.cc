@@ -75,7 +75,8 @@ Text EscapeUrlText(std::string_view userText) {
   out.reserve(userText.size());
   for (const char ch : userText) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F) {
+    // "#" would start the URL's fragment, which no transport sends.
+    if (c <= 0x20 || c >= 0x7F || c == '#') {
       char buf[4];
       std::snprintf(buf, sizeof buf, "%%%02X", c);
       out += buf;

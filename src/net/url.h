@@ -8,7 +8,12 @@
 namespace tv {
 
 inline constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+// A transfer that moves no byte for kTimeoutMs ends; so does one that has
+// not ended after kTransferLimitMs in all, however slowly bytes keep coming,
+// and one whose answer grows past kMaxAnswerBytes. Each is no answer.
 inline constexpr int kTimeoutMs = 18000;
+inline constexpr int kTransferLimitMs = 60000;
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{16} << 20;
 
 // Host name of an http URL (the "http://" prefix may be left out), in lower case.
 Text UrlHost(std::string_view url);
@@ -29,8 +34,9 @@ Text CompleteHeaders(std::string_view extraHeaders, std::string_view url,
                      std::string_view verb, std::string_view body);
 
 // User text placed into a URL: control characters (CR and LF included),
-// space and bytes of 0x80 or more become %XX, so nothing the user types can
-// break the request line; printable ASCII stays as typed.
+// space, "#" and bytes of 0x80 or more become %XX, so nothing the user types
+// can break the request line or be cut off as the URL's fragment; other
+// printable ASCII stays as typed.
 Text EscapeUrlText(std::string_view userText);
 
 }  // namespace tv

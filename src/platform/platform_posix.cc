@@ -90,7 +90,10 @@ bool IsPrivateDir(const fs::path& dir) {
 class IcuCollation {
  public:
   IcuCollation() {
-    lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    // ICU keeps caches of its own for the life of the process; it stays
+    // loaded after the last collator closes, so they stay reachable.
+    lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM),
+                    RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (lib_ == nullptr) return;
     open_ = reinterpret_cast<decltype(open_)>(::dlsym(lib_, TV_NAME_OF(ucol_open)));
     reorder_ = reinterpret_cast<decltype(reorder_)>(::dlsym(lib_, TV_NAME_OF(ucol_setReorderCodes)));
@@ -180,8 +183,18 @@ fs::path NativePlatform::ResultPagePath() {
   return *state_->resultDir / "temp.htm";
 }
 
+// The bytes go to a new file beside `file` (made by mkstemp: created afresh,
+// mode 0600, never through a link), which is renamed over `file` only once
+// it holds all of them. A write that fails - a full disk - leaves the old
+// file as it was, or none, never a part of the new one. A link standing in
+// `file`'s place is refused; rename itself would replace the link, never
+// write through it.
 bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (!file.has_filename()) return false;
+  struct stat st;
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  std::string temp = file.parent_path() / ("." + file.filename().string() + ".XXXXXX");
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
   std::size_t done = 0;
@@ -191,7 +204,10 @@ bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
-  return ::close(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 void NativePlatform::DeleteFileAt(const fs::path& file) { ::unlink(file.c_str()); }

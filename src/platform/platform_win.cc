@@ -88,19 +88,34 @@ fs::path NativePlatform::ResultPagePath() {
   return fs::path(dir) / "temp.htm";
 }
 
-// The file is opened as it is, a link not followed, so that a link in its
-// place is refused rather than written through; it is emptied only then.
+// The bytes go to a new file beside `file`, which replaces `file` only once
+// it holds all of them: a write that fails (a full disk) leaves the old file
+// as it was, or none, never a part of the new one. A link (reparse point)
+// standing in `file`'s place is refused rather than written through.
 bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
-  FileHandle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h.valid()) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !SetEndOfFile(h.get())) {
+  if (!file.has_filename()) return false;
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return false;
   }
-  const bool ok = WriteAll(h.get(), bytes);
-  return h.Close() && ok;
+  fs::path temp;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  // A fresh name: CREATE_NEW never opens what already stands there.
+  for (DWORD n = GetTickCount(), tries = 0; created == INVALID_HANDLE_VALUE; ++n, ++tries) {
+    if (tries == 100) return false;
+    temp = file;
+    temp += L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n) + L".tmp";
+    created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  FileHandle h(created);
+  bool ok = WriteAll(h.get(), bytes);
+  ok = h.Close() && ok;
+  if (ok) ok = MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
 }
 
 void NativePlatform::DeleteFileAt(const fs::path& file) { DeleteFileW(file.c_str()); }

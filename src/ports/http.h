@@ -6,7 +6,9 @@
 // the typed code.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "text/text.h"
 
@@ -20,18 +22,29 @@ enum class NetError {
   CouldNotConnect,  // name lookup failed or the connection was refused
   TimedOut,         // connect, send or receive took longer than the limit
   BrokenOff,        // the transfer ended before the answer was complete
+  TooLarge,         // the answer grew past kMaxAnswerBytes (or past what memory holds)
   Other,
 };
 
 struct HttpResult {
+  HttpResult() = default;
+  // An answer whose bytes are all in `answer`: none was cut off.
+  HttpResult(Bytes answer, NetError err = NetError::None)
+      : body(std::move(answer)), error(err), received(body.size()) {}
+  HttpResult(Bytes answer, NetError err, std::size_t receivedBytes)
+      : body(std::move(answer)), error(err), received(receivedBytes) {}
+
   // WebRequest, ScriptHttpRequest and ScriptHttpPost: the answer body up to
   // its first zero byte. DownloadUrl: the bytes untouched. After a broken-off
   // transfer, what arrived until then.
   Bytes body;
   NetError error = NetError::None;
+  // How many bytes of body arrived, before any cut at a zero byte: an answer
+  // that starts with a zero byte is an answer whose text is empty.
+  std::size_t received = 0;
 
   // A transport error, or an answer of no bytes at all.
-  bool NoAnswer() const { return error != NetError::None || body.empty(); }
+  bool NoAnswer() const { return error != NetError::None || received == 0; }
 };
 
 class HttpPort {

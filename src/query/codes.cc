@@ -1,5 +1,7 @@
 #include "query/codes.h"
 
+#include <utility>
+
 #include "couriers/couriers.h"
 #include "net/sites.h"
 #include "query/catalogue.h"
@@ -39,8 +41,11 @@ void RefreshCodes(QueryContext& q) {
 }
 
 void RefreshEmsForm(QueryContext& q, bool withFieldName) {
-  const Text form = q.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "").body;
+  HttpResult reply = q.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "");
   if (q.state.closing) return;
+  // A failed request gives the empty text, not the part of a page that came
+  // before the failure: a broken-off form page yields no token.
+  const Text form = reply.error == NetError::None ? std::move(reply.body) : Text();
   const texts::EmsFormMarkers& m = texts::EmsForm();
   q.state.emsFormToken = TextBetween(form, m.tokenStart, m.tokenEnd);
   if (!withFieldName) return;

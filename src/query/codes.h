@@ -9,6 +9,13 @@
 
 namespace tv {
 
+// Where EMS's form page holds its token (the value of the hidden field
+// myEmsbarCode) and the name of its code field: the text between each pair.
+struct EmsFormMarkers {
+  Text tokenStart, tokenEnd, fieldStart, fieldEnd;
+};
+const EmsFormMarkers& EmsFormMarkerTexts();
+
 // Fetches a code image into 验证码图片 (no picture when nothing came).
 void FetchCodeImage(QueryContext& q, const Text& url);
 

@@ -1,6 +1,8 @@
 #include "query/query.h"
 
+#include <new>
 #include <optional>
+#include <utility>
 
 #include "couriers/couriers.h"
 #include "query/catalogue.h"
@@ -108,7 +110,7 @@ CourierResult RunCourier(QueryContext& q, const CourierEntry& e) {
     return result;
   }
 
-  const HttpResult reply = Send(q, e, values);
+  HttpResult reply = Send(q, e, values);
   if (q.state.closing) return result;
   // No answer at all is a failure, not an empty result: no page is written
   // and the viewer keeps what it showed.
@@ -117,7 +119,8 @@ CourierResult RunCourier(QueryContext& q, const CourierEntry& e) {
     result.outcome = CourierOutcome::NoAnswer;
     return result;
   }
-  const Text answer = e.decoding == AnswerDecoding::Utf8Answer ? Utf8ToAnsi(reply.body) : reply.body;
+  const Text answer =
+      e.decoding == AnswerDecoding::Utf8Answer ? Utf8ToAnsi(reply.body) : std::move(reply.body);
   result.outcome = CourierOutcome::NoRecord;
   if (!e.answerTest || PassesAnswerTest(q, *e.answerTest, answer)) {
     const bool shown = ShowResultPage(q, e.pageHead, CutPiece(e, answer));
@@ -137,7 +140,15 @@ std::vector<CourierResult> RunQuery(QueryContext& q) {
   if (AcceptInput(q)) {
     for (const CourierEntry& e : Catalogue()) {
       if (q.state.closing) return results;
-      if (q.view.IsTicked(e.index)) results.push_back(RunCourier(q, e));
+      if (!q.view.IsTicked(e.index)) continue;
+      // Memory that runs out while one courier's answer is handled fails
+      // that courier only, like a request that got no answer.
+      try {
+        results.push_back(RunCourier(q, e));
+      } catch (const std::bad_alloc&) {
+        q.Tell(texts::kNoAnswer);
+        results.push_back({e.index, CourierOutcome::NoAnswer, {}});
+      }
     }
   }
   // Even a run refused for its input ends with a fresh EMS code, as the

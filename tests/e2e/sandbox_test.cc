@@ -248,6 +248,25 @@ TEST_F(SandboxTest, ZhongtongHasNoRecordForNumbersStartingWithZero) {
   }
 }
 
+// A query of several hundred numbers posts a form far larger than 8 KB; a
+// courier's site takes it, and so does the sandbox, up to 1 MB.
+TEST_F(SandboxTest, FormBodiesAreTakenUpToOneMegabyte) {
+  std::string ids;
+  for (int i = 0; i < 2000; ++i) ids += "ZT" + std::to_string(100000 + i) + "%0D%0A";
+  ids += "ZT1002";
+  const Reply many = Client(port).Post("/bill.aspx", "ID=" + ids + "&Submit4=%CC%E1%BD%BB");
+  EXPECT_EQ(many.status, 200);
+  EXPECT_NE(many.body.find("ZT1002"), std::string::npos);
+
+  const std::string filler = "&Submit4=%CC%E1%BD%BB&x=";
+  const std::string atLimit = "ID=ZT1002" + filler + std::string(1048576 - 9 - filler.size(), 'x');
+  ASSERT_EQ(atLimit.size(), 1048576u);
+  const Reply whole = Client(port).Post("/bill.aspx", atLimit);
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_NE(whole.body.find("ZT1002"), std::string::npos);
+  EXPECT_EQ(Client(port).Post("/bill.aspx", atLimit + "x").status, 413);
+}
+
 TEST_F(SandboxTest, LandingPagesShowTheNumberFromTheirQuery) {
   const struct {
     const char* target;

@@ -50,12 +50,14 @@ std::string TargetOf(const std::string& request) {
   return request.substr(from, request.find(' ', from) - from);
 }
 
-void SendAll(int fd, std::string_view bytes) {
+// False when the client is gone.
+bool SendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 }  // namespace
@@ -151,8 +153,16 @@ void LoopbackServer::Serve(int fd) {
       requests_.push_back(request);
     }
     const Reply reply = ReplyFor(TargetOf(request));
-    SendAll(fd, reply.bytes);
+    bool sending = SendAll(fd, reply.bytes);
     then = reply.then;
+    while (then == Then::Drip && sending) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) break;
+      }
+      if (reply.dripEveryMs > 0) ::usleep(static_cast<useconds_t>(reply.dripEveryMs) * 1000);
+      sending = SendAll(fd, reply.drip);
+    }
   }
   if (then == Then::Reset) {
     const linger abort{1, 0};  // closing now sends RST instead of FIN

@@ -2,7 +2,8 @@
 // It reads each request whole (head, then a body of the announced length),
 // keeps its bytes, and answers with the bytes scripted for its target - which
 // need not be valid HTTP - then does what the script says: close, reset the
-// connection, fall silent, or wait for another request on it. Every
+// connection, fall silent, wait for another request on it, or keep sending
+// more bytes (slowly or as fast as they go) until the client goes. Every
 // connection gets a thread, so a client may hold one open while it makes
 // others.
 #pragma once
@@ -19,10 +20,14 @@ namespace tv::test {
 
 class LoopbackServer {
  public:
-  enum class Then { Close, Reset, FallSilent, KeepOpen };
+  enum class Then { Close, Reset, FallSilent, KeepOpen, Drip };
   struct Reply {
     std::string bytes;
     Then then = Then::Close;
+    // Then::Drip: these bytes again and again, dripEveryMs apart (0: at
+    // once), for as long as the client reads them.
+    std::string drip = {};
+    int dripEveryMs = 0;
   };
 
   LoopbackServer();

@@ -1,6 +1,7 @@
 // Verification codes: the refresh button, the EMS form's token and code
 // field name, and the EMS renewal at the end of a query run.
 #include "query/codes.h"
+#include "query/query_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,15 @@ TEST(RefreshEmsForm, AtStartUpCutsTokenAndFieldName) {
   EXPECT_EQ(t.program.query.state.emsCodeField, "checkCode");
 }
 
-TEST(RefreshEmsForm, FormWithoutMarkersGivesEmptyValues) {
-  for (const HttpResult& reply : {HttpResult{"<html>维护中</html>"}, HttpResult{"", NetError::TimedOut}}) {
+// A failed request gives the empty text, even when the page had come whole
+// before the failure.
+TEST(RefreshEmsForm, FormWithoutMarkersOrAFailedRequestGivesEmptyValues) {
+  const HttpResult replies[] = {
+      {"<html>维护中</html>"},
+      {"", NetError::TimedOut},
+      {ReadFixture("query/ems_form.htm"), NetError::BrokenOff},
+  };
+  for (const HttpResult& reply : replies) {
     TestProgram t;
     t.http.replies[kEmsForm] = reply;
     t.program.query.state.emsFormToken = "old";
@@ -109,6 +117,20 @@ TEST(RefreshEmsForm, FormWithoutMarkersGivesEmptyValues) {
     EXPECT_EQ(t.program.query.state.emsFormToken, "");
     EXPECT_EQ(t.program.query.state.emsCodeField, "");
   }
+}
+
+// The four markers, byte for byte, against a golden file written from the
+// form page as documented: cutting the form fixture cannot see a marker that
+// lost its first byte, as the shorter marker still finds the same place.
+TEST(RefreshEmsForm, MarkersMatchTheGoldenFile) {
+  const std::map<std::string, std::string> expected =
+      test::ReadGoldenMarkers("query/ems_form_markers.txt");
+  ASSERT_EQ(expected.size(), 4u);
+  const texts::EmsFormMarkers& m = texts::EmsForm();
+  EXPECT_EQ(m.tokenStart, expected.at("token start"));
+  EXPECT_EQ(m.tokenEnd, expected.at("token end"));
+  EXPECT_EQ(m.fieldStart, expected.at("field start"));
+  EXPECT_EQ(m.fieldEnd, expected.at("field end"));
 }
 
 // The field name is cut at start-up only and survives the clear button; the

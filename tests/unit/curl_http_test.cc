@@ -1,11 +1,14 @@
 // The libcurl transports against a raw server on 127.0.0.1: what each one
-// puts on the wire, the shared cookie store, the event pump, and how every
-// kind of transport fault comes back.
+// puts on the wire, the shared cookie store, the event pump, how every kind
+// of transport fault comes back, and what a query makes of answers from a
+// server that misbehaves on purpose.
 #include "platform/curl/curl_http.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -13,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "couriers/couriers.h"
+#include "net/sites.h"
+#include "query/query.h"
+#include "support/fakes.h"
 #include "support/loopback_server.h"
 
 namespace tv {
@@ -357,6 +364,177 @@ TEST_F(CurlHttpTest, ScriptHeadWaitsForNoBody) {
   const HttpResult r = http.ScriptHttpRequest("head", server.Url("/h"), false, "", "");
   EXPECT_EQ(r.error, NetError::None);
   EXPECT_EQ(LastRequest().line, "HEAD /h HTTP/1.1");
+}
+
+// The answer-size cap, to the byte: 16 MiB is an answer, one byte more is
+// none, whether the length is announced or the answer just keeps coming.
+TEST_F(CurlHttpTest, AnswersAreCutOffPast16MiB) {
+  const Bytes atCap(16777216, 'c');
+  struct Case {
+    const char* name;
+    std::string reply;
+    NetError error;
+  };
+  const Case cases[] = {
+      {"announced, at the cap", HttpAnswer("200 OK", "", atCap), NetError::None},
+      {"announced, past the cap", HttpAnswer("200 OK", "", atCap + "c"), NetError::TooLarge},
+      {"unannounced, at the cap", "HTTP/1.0 200 OK\r\n\r\n" + atCap, NetError::None},
+      {"unannounced, past the cap", "HTTP/1.0 200 OK\r\n\r\n" + atCap + "c", NetError::TooLarge},
+  };
+  for (const Case& c : cases) {
+    server.On("/big", {{c.reply}});
+    for (const Transport& t : kTransports) {
+      SCOPED_TRACE(std::string(c.name) + " / " + t.name);
+      const HttpResult r = t.call(http, server.Url("/big"));
+      EXPECT_EQ(r.error, c.error);
+      EXPECT_EQ(r.NoAnswer(), c.error != NetError::None);
+      if (c.error == NetError::None) {
+        EXPECT_EQ(r.body.size(), atCap.size());
+      } else {
+        EXPECT_LE(r.body.size(), atCap.size());
+      }
+    }
+  }
+}
+
+// --- A query against a hostile server ------------------------------------
+
+using test::ShownMessage;
+
+const ShownMessage kNoAnswer{"查询失败！无法连接到查询网站。", "查询失败", 48};
+const ShownMessage kQuerySucceeded{"信息查询成功！稍后显示查询结果！", "查询成功", 0};
+const ShownMessage kEmsFailed{"信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。", "查询失败", 0};
+
+// The libcurl transports, keeping how each request ended.
+class RecordingHttp : public HttpPort {
+ public:
+  explicit RecordingHttp(CurlHttp::Options options) : http_(nullptr, options) {}
+  std::map<Text, NetError> errors;  // by URL, the latest request's
+
+  HttpResult WebRequest(const Text& url, const Text& method, const std::optional<Text>& proxy,
+                        const Text& extraHeaders, const Text& body, Text* rawHeadersOut) override {
+    return Keep(url, http_.WebRequest(url, method, proxy, extraHeaders, body, rawHeadersOut));
+  }
+  HttpResult ScriptHttpRequest(const Text& method, const Text& url, bool async, const Text& user,
+                               const Text& password) override {
+    return Keep(url, http_.ScriptHttpRequest(method, url, async, user, password));
+  }
+  HttpResult ScriptHttpPost(const Text& url, const Text& referer, const Text& body) override {
+    return Keep(url, http_.ScriptHttpPost(url, referer, body));
+  }
+  HttpResult DownloadUrl(const Text& url) override { return Keep(url, http_.DownloadUrl(url)); }
+
+ private:
+  HttpResult Keep(const Text& url, HttpResult r) {
+    errors[url] = r.error;
+    return r;
+  }
+  CurlHttp http_;
+};
+
+class HostileServer : public ::testing::Test {
+ protected:
+  void SetUp() override { SetSitesOverride(server.HostPort()); }
+  void TearDown() override { SetSitesOverride(""); }
+  LoopbackServer server;
+};
+
+// Each case: one courier queried for the numbers typed, the request that
+// reached the server for `target`, how the transfer ended, the messages
+// shown, and the result page written (or none).
+TEST_F(HostileServer, EachAnswerHasItsOutcome) {
+  const Bytes tiantian = test::ReadFixture("query/answers/tiantian.htm");
+  const Bytes tiantianPiece = test::ReadFixture("query/pieces/tiantian.htm");
+  const Text tiantianAnswerHead = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+  const Text chunk = "4000\r\n" + Text(16384, 'x') + "\r\n";
+  const Bytes zeroFirst = Bytes(1, '\0') + test::ReadFixture("query/answers/zhongtong.htm");
+  const Text yuantongTarget =
+      "/service/pl_sql.aspx?NumberText=AB%2312?x&CodeText=12%2334&loginvip.x=53&loginvip.y=7";
+  const Text emsForm = "/qcgzOutQueryAction.do?reqCode=gotoSearch";
+  using Reply = LoopbackServer::Reply;
+  struct Case {
+    const char* name;
+    int courier;
+    Text numbers;
+    Text target;
+    Reply reply;
+    Text requestLine, requestBody;
+    NetError error;
+    std::vector<ShownMessage> messages;
+    std::optional<Text> page;  // the head fixture's name and the piece; none: no page
+    std::optional<Text> piece;
+    int totalLimitMs = 60000;
+  };
+  const Case cases[] = {
+      {"an answer that trickles past the whole-transfer limit", 1, "1001",
+       "/webquery/query.asp?wen=1001",
+       Reply{tiantianAnswerHead + tiantian.substr(0, 200), Then::Drip, "x", 100},
+       "GET /webquery/query.asp?wen=1001 HTTP/1.1", "", NetError::TimedOut, {kNoAnswer}, {}, {},
+       1500},
+      {"an answer that announces more than 16 MiB", 1, "1001", "/webquery/query.asp?wen=1001",
+       Reply{"HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\n" + tiantian},
+       "GET /webquery/query.asp?wen=1001 HTTP/1.1", "", NetError::TooLarge, {kNoAnswer}, {}, {}},
+      {"an endless chunked answer", 1, "1001", "/webquery/query.asp?wen=1001",
+       Reply{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk, Then::Drip, chunk, 0},
+       "GET /webquery/query.asp?wen=1001 HTTP/1.1", "", NetError::TooLarge, {kNoAnswer}, {}, {}},
+      {"'#' in the number and the code reaches the site whole", 5, "AB#12?x", yuantongTarget,
+       Reply{HttpAnswer("200 OK", "", test::ReadFixture("query/answers/yuantong.htm"))},
+       "GET " + yuantongTarget + " HTTP/1.1", "", NetError::None, {}, "xhtml_head",
+       test::ReadFixture("query/pieces/yuantong.htm")},
+      {"an answer that starts with a zero byte is an empty text (GET)", 1, "1001",
+       "/webquery/query.asp?wen=1001", Reply{HttpAnswer("200 OK", "", Bytes(1, '\0') + tiantian)},
+       "GET /webquery/query.asp?wen=1001 HTTP/1.1", "", NetError::None, {}, "styled_head", ""},
+      {"an answer that starts with a zero byte is an empty text (form POST)", 0, "1001",
+       "/bill.aspx", Reply{HttpAnswer("200 OK", "", zeroFirst)}, "POST /bill.aspx HTTP/1.1",
+       "ID=1001&Submit4=%CC%E1%BD%BB", NetError::None, {kQuerySucceeded}, "styled_head", ""},
+      {"a broken-off EMS form page gives no token", kEmsIndex, "EA123456789CN", emsForm,
+       Reply{"HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n" +
+             test::ReadFixture("query/ems_form.htm")},
+       "POST " + emsForm + " HTTP/1.1", "", NetError::BrokenOff, {kEmsFailed}, {}, {}},
+  };
+  server.On("/qcgzOutQueryAction.do",
+            {{HttpAnswer("200 OK", "", test::ReadFixture("query/answers/ems_failed.htm"))}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeWindow window;
+    test::FakeBrowser browser;
+    test::FakePlatform platform;
+    RecordingHttp http({.testOnlyLimitMs = 5000, .testOnlyTotalLimitMs = c.totalLimitMs});
+    Program program{window, window, window, browser, http, platform};
+    window.program = &program;
+    program.query.state.emsCodeField = "checkCode";
+    program.query.state.emsFormToken = "token of the last form";
+    window.SetNumbers(c.numbers);
+    window.SetCode("12#34");
+    window.ticks[c.courier] = true;
+    window.current = c.courier;
+    server.On(c.target, {c.reply});
+
+    RunQuery(program.query);
+
+    std::optional<Wire> request;
+    for (const std::string& r : server.Requests()) {
+      if (Parse(r).line.find(" " + c.target + " ") != Text::npos) request = Parse(r);
+    }
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->line, c.requestLine);
+    EXPECT_EQ(request->body, c.requestBody);
+    EXPECT_EQ(http.errors[server.Url(c.target)], c.error);
+    EXPECT_EQ(window.messages, c.messages);
+    const bool written = std::filesystem::exists(platform.resultPagePath);
+    EXPECT_EQ(written, c.page.has_value());
+    if (c.page && written) {
+      // The footer links to the maker's site, which is the server here too.
+      Text footer = test::ReadFixture("pages/footer.htm");
+      const Text maker = "http://tarvolin.example.com/";
+      footer.replace(footer.find(maker), maker.size(), server.Url("/"));
+      EXPECT_EQ(test::ReadFileBytes(platform.resultPagePath),
+                test::ReadFixture("pages/" + *c.page + ".htm") + *c.piece + footer);
+    }
+    if (c.courier == kEmsIndex) {
+      EXPECT_EQ(program.query.state.emsFormToken, "");
+    }
+  }
 }
 
 }  // namespace

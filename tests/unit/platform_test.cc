@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +58,10 @@ TEST(NativePlatform, WriteFileBytesCreatesReplacesAndDeletes) {
   TempDir tmp;
   NativePlatform p;
   const fs::path file = tmp.path() / "out.bin";
-  const Bytes bytes("GBK \xD5\xE6 and a zero \0 byte", 27);
+  // The literal's own length, zero byte included.
+  using namespace std::string_literals;
+  const Bytes bytes = "GBK \xD5\xE6 and a zero \0 byte"s;
+  ASSERT_EQ(bytes.size(), 24u);
   ASSERT_TRUE(p.WriteFileBytes(file, bytes));
   EXPECT_EQ(ReadFileBytes(file), bytes);
   ASSERT_TRUE(p.WriteFileBytes(file, "x"));
@@ -223,6 +229,34 @@ TEST(NativePlatformFiles, WriteFileBytesNeverFollowsALink) {
   EXPECT_FALSE(fs::exists(tmp.path() / "would-be-created"));
 
   EXPECT_EQ(ModeOf(target), 0600);
+}
+
+// A write that runs out of room (here: past a file size limit, as on a
+// full disk) leaves the old file whole, or none, and nothing beside it.
+TEST(NativePlatformFiles, WriteFileBytesThatFailsLeavesTheOldFileOrNone) {
+  TempDir tmp;
+  NativePlatform p;
+  const fs::path page = tmp.path() / "temp.htm", fresh = tmp.path() / "fresh.htm";
+  ASSERT_TRUE(p.WriteFileBytes(page, "the older page"));
+  bool replaced = true, created = true;
+  {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    replaced = p.WriteFileBytes(page, std::string(4096, 'n'));
+    created = p.WriteFileBytes(fresh, std::string(4096, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(ReadFileBytes(page), "the older page");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"temp.htm"});
 }
 
 // xdg-open is found on PATH; a stand-in records the arguments it was given.

@@ -240,15 +240,7 @@ namespace {
 // marker that lost a leading blank: the shorter marker still finds the same
 // place. Records: "#<index> start|end" LF, the marker, LF.
 TEST(CatalogueMarkers, MatchTheGoldenFile) {
-  const std::string golden = test::ReadFixture("query/markers.txt");
-  std::map<std::string, std::string> expected;
-  for (std::size_t at = 0; at < golden.size();) {
-    const std::size_t nameEnd = golden.find('\n', at);
-    std::size_t next = golden.find("\n#", nameEnd);
-    if (next == std::string::npos) next = golden.size() - 1;
-    expected[golden.substr(at + 1, nameEnd - at - 1)] = golden.substr(nameEnd + 1, next - nameEnd - 1);
-    at = next + 1;
-  }
+  std::map<std::string, std::string> expected = test::ReadGoldenMarkers("query/markers.txt");
   std::size_t seen = 0;
   for (const CourierEntry& e : Catalogue()) {
     if (!e.startMarker) continue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "couriers/couriers.h"
 #include "app/main_window.h"
 #include "query/catalogue.h"
@@ -297,6 +299,20 @@ TEST(CheckCode, ShentongWithoutCodeSendsOnlyTheImageRequest) {
   EXPECT_EQ(t.http.sent[0].url, "http://track1.example.com/stocode.php");
 }
 
+// "#" in a number would start the URL's fragment: it goes as %23 in the
+// requests and in the viewer's navigations alike.
+TEST(RunQueryUrls, HashInANumberReachesTheCourier) {
+  TestProgram t;
+  t.window.SetNumbers("AF#1");
+  Choose(t, 1);
+  t.window.ticks[8] = true;  // 亚风: the viewer goes to its page
+  RunQuery(t.program.query);
+  ASSERT_EQ(t.http.sent.size(), 1u);
+  EXPECT_EQ(t.http.sent[0].url, kTiantianUrl + "AF%231");
+  EXPECT_EQ(t.browser.navigations,
+            std::vector<Text>{"http://yafeng.example.com:8088/query.asp?wen=AF%231&Submit=%ACd%B8%DF"});
+}
+
 // --- Answer tests -------------------------------------------------------------
 
 TEST(AnswerTest, ZhongtongWithoutRecordShowsOnlyItsFailure) {
@@ -367,6 +383,57 @@ TEST(NoAnswer, IsReportedAndTheNextCourierRuns) {
     EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath),
               ExpectedPage("styled_head", ReadFixture("query/pieces/tiantian.htm")));
   }
+}
+
+// An answer that starts with a zero byte came, though its text is empty: it
+// takes the path of an empty text (the empty piece, 中通's success message,
+// EMS's failure message), not that of no answer.
+TEST(NoAnswer, AnAnswerWhoseTextIsEmptyIsAnAnswer) {
+  const Bytes zeroFirst("\0<html>", 7);
+  struct Case {
+    int courier;
+    Text urlPrefix;
+    std::vector<ShownMessage> messages;
+    bool page;
+  };
+  const Case cases[] = {
+      {0, "http://www.zto.cn/", {{"信息查询成功！稍后显示查询结果！", "查询成功", 0}}, true},
+      {1, kTiantianUrl, {}, true},
+      {15, "http://www.ems.com.cn/qcgzOutQueryAction.do",
+       {{"信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。", "查询失败", 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.courier);
+    TestProgram t;
+    t.window.SetNumbers("1");
+    t.window.code = "K";
+    Choose(t, c.courier);
+    t.http.Reply(c.urlPrefix, zeroFirst);
+    RunQuery(t.program.query);
+    EXPECT_EQ(t.window.messages, c.messages);
+    ASSERT_EQ(std::filesystem::exists(t.platform.resultPagePath), c.page);
+    if (c.page) {
+      EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath), ExpectedPage("styled_head", ""));
+    }
+  }
+}
+
+// Memory that runs out while one courier is queried fails that courier
+// only; the program goes on with the next.
+TEST(NoAnswer, RunningOutOfMemoryFailsThatCourierOnly) {
+  TestProgram t;
+  t.window.SetNumbers("1");
+  Choose(t, 0);
+  Choose(t, 1);
+  t.http.Reply(kTiantianUrl, ReadFixture("query/answers/tiantian.htm"));
+  t.http.duringTransfer = [](const SentRequest& r) {
+    if (r.url.starts_with("http://www.zto.cn/")) throw std::bad_alloc();
+  };
+  RunQuery(t.program.query);
+  EXPECT_EQ(t.window.messages, std::vector<ShownMessage>{kNoAnswer});
+  EXPECT_EQ(ReadFileBytes(t.platform.resultPagePath),
+            ExpectedPage("styled_head", ReadFixture("query/pieces/tiantian.htm")));
+  EXPECT_FALSE(t.program.query.state.running);
 }
 
 TEST(NoAnswer, AnswerWithoutMarkersGivesAnEmptyPage) {

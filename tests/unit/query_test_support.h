@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "support/fakes.h"
@@ -13,6 +14,21 @@ namespace tv::test {
 // the piece, the footer fixture.
 inline std::string ExpectedPage(const std::string& head, const std::string& piece) {
   return ReadFixture("pages/" + head + ".htm") + piece + ReadFixture("pages/footer.htm");
+}
+
+// A golden file of markers: records of "#<name>" LF, the marker (which may
+// hold CR LF), LF; by name.
+inline std::map<std::string, std::string> ReadGoldenMarkers(const std::string& fixture) {
+  const std::string golden = ReadFixture(fixture);
+  std::map<std::string, std::string> markers;
+  for (std::size_t at = 0; at < golden.size();) {
+    const std::size_t nameEnd = golden.find('\n', at);
+    std::size_t next = golden.find("\n#", nameEnd);
+    if (next == std::string::npos) next = golden.size() - 1;
+    markers[golden.substr(at + 1, nameEnd - at - 1)] = golden.substr(nameEnd + 1, next - nameEnd - 1);
+    at = next + 1;
+  }
+  return markers;
 }
 
 // Requests as the fake transports record them.

@@ -33,6 +33,21 @@ TEST(UrlParts, HostPortAndObject) {
   }
 }
 
+// User text in a URL: nothing can end the request line or start the URL's
+// fragment; other printable ASCII goes as typed.
+TEST(EscapeUrlText, EscapesWhatWouldBreakTheUrl) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"AB#12?x", "AB%2312?x"},
+      {"##", "%23%23"},
+      {"a b\r\n\t", "a%20b%0D%0A%09"},
+      {std::string("\0\x7F\x80\xFF", 4), "%00%7F%80%FF"},
+      {"\xD5\xE6", "%D5%E6"},  // GBK bytes each as %XX
+      {"!\"$%&'()*+,-./:;<=>?@[\\]^_`{|}~", "!\"$%&'()*+,-./:;<=>?@[\\]^_`{|}~"},
+      {"", ""},
+  };
+  for (const auto& [text, url] : cases) EXPECT_EQ(EscapeUrlText(text), url) << text;
+}
+
 TEST(CompleteHeaders, AppendsTheDefaultsInOrder) {
   EXPECT_EQ(CompleteHeaders("", "h/p", "post", "a=1"),
             "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "

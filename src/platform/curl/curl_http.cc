@@ -54,14 +54,15 @@ void SetBody(CURL* easy, const Text& body) {
 }
 
 // The whole answer of a prepared handle, no event pump.
-HttpResult WholeAnswer(CURLM* multi, CURL* easy, int limitMs) {
-  Transfer transfer(multi, easy, limitMs);
+HttpResult WholeAnswer(CURLM* multi, CURL* easy, const Transfer::Limits& limits) {
+  Transfer transfer(multi, easy, limits);
   Bytes body = transfer.TakeBody();
-  return {std::move(body), transfer.error()};
+  return {std::move(body), transfer.error(), transfer.received()};
 }
 
 // The answer as text: its bytes up to the first zero byte (cut in place,
-// answers can be large).
+// answers can be large). The count of bytes received stays, so an answer
+// that starts with a zero byte is still an answer.
 HttpResult TextAnswer(HttpResult answer) {
   const std::size_t zero = answer.body.find('\0');
   if (zero != Bytes::npos) answer.body.resize(zero);
@@ -73,7 +74,7 @@ HttpResult TextAnswer(HttpResult answer) {
 struct CurlHttp::State {
   GlobalInit global;
   std::function<void()> pump;
-  int limitMs;
+  Transfer::Limits limits;
   ShareHandle cookies{curl_share_init()};
 
   // DownloadUrl's session: opened by the first download, kept to the end.
@@ -85,7 +86,8 @@ struct CurlHttp::State {
   std::unique_ptr<Session> session;
 
   State(std::function<void()> p, Options options)
-      : pump(std::move(p)), limitMs(options.testOnlyLimitMs) {
+      : pump(std::move(p)),
+        limits{options.testOnlyLimitMs, options.testOnlyTotalLimitMs, kMaxAnswerBytes} {
     curl_share_setopt(cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   }
 
@@ -125,7 +127,7 @@ struct CurlHttp::State {
   HttpResult Run(CURL* easy) const {
     const MultiHandle multi(curl_multi_init());
     if (!multi) return {"", NetError::Other};
-    return WholeAnswer(multi.get(), easy, limitMs);
+    return WholeAnswer(multi.get(), easy, limits);
   }
 };
 
@@ -167,7 +169,7 @@ HttpResult CurlHttp::WebRequest(const Text& url, const Text& method,
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb.c_str());
   }
 
-  Transfer transfer(multi.get(), h, state_->limitMs);
+  Transfer transfer(multi.get(), h, state_->limits);
   // The pieces are looked at for the zero byte that ends the answer as text
   // while they are fresh in the cache.
   std::size_t textEnd = Bytes::npos;
@@ -182,7 +184,7 @@ HttpResult CurlHttp::WebRequest(const Text& url, const Text& method,
   if (rawHeadersOut != nullptr) *rawHeadersOut = transfer.headers();
   Bytes answer = transfer.TakeBody();
   if (textEnd != Bytes::npos) answer.resize(textEnd);
-  return {std::move(answer), transfer.error()};
+  return {std::move(answer), transfer.error(), transfer.received()};
 }
 
 HttpResult CurlHttp::ScriptHttpRequest(const Text& method, const Text& url, bool /*async*/,
@@ -232,7 +234,7 @@ HttpResult CurlHttp::DownloadUrl(const Text& url) {
   if (session == nullptr) return {"", NetError::Other};
   // libcurl never sends the "#" part of a URL.
   curl_easy_setopt(session->easy.get(), CURLOPT_URL, url.c_str());
-  return WholeAnswer(session->multi.get(), session->easy.get(), state_->limitMs);
+  return WholeAnswer(session->multi.get(), session->easy.get(), state_->limits);
 }
 
 }  // namespace tv

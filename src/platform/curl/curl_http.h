@@ -4,7 +4,9 @@
 // and DownloadUrl keeps one session (connections may be reused) until the
 // object goes. Only http and https are spoken; redirects are followed, up to
 // 30 in a row. A transfer that moves no byte for kTimeoutMs (while
-// connecting, sending or receiving) ends with TimedOut and keeps what came.
+// connecting, sending or receiving), or that has not ended kTransferLimitMs
+// after it started, ends with TimedOut and keeps what came. An answer whose
+// body would grow past kMaxAnswerBytes ends with TooLarge at the cap.
 //
 // Proxies: the transports never read the proxy environment variables. Only
 // WebRequest takes a proxy, and only when the caller names one: "http://"
@@ -38,6 +40,8 @@ class CurlHttp : public HttpPort {
     // receiving) before it ends with TimedOut. The program always runs with
     // kTimeoutMs; only tests shorten it, so a silent server fails them fast.
     int testOnlyLimitMs = kTimeoutMs;
+    // How long a transfer may take in all; only tests shorten it.
+    int testOnlyTotalLimitMs = kTransferLimitMs;
   };
 
   // `pump` runs the front end's pending events; WebRequest calls it before

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace tv {
@@ -21,6 +22,7 @@ constexpr std::pair<CURLcode, NetError> kErrors[] = {
     {CURLE_GOT_NOTHING, NetError::BrokenOff},   // closed before any answer
     {CURLE_SEND_ERROR, NetError::BrokenOff},
     {CURLE_RECV_ERROR, NetError::BrokenOff},  // reset midway
+    {CURLE_FILESIZE_EXCEEDED, NetError::TooLarge},  // announced a length past the cap
 };
 
 // Milliseconds on a clock that never jumps. (<chrono> cannot be used: its
@@ -31,10 +33,6 @@ std::int64_t NowMs() {
   return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
-// An announced length is a hint from the server: room for at most this much
-// is set aside up front, the rest grows as it arrives.
-constexpr std::size_t kMaxReserve = std::size_t{64} << 20;
-
 }  // namespace
 
 NetError NetErrorOf(CURLcode code) {
@@ -44,8 +42,8 @@ NetError NetErrorOf(CURLcode code) {
   return NetError::Other;
 }
 
-Transfer::Transfer(CURLM* multi, CURL* easy, int stallLimitMs)
-    : multi_(multi), easy_(easy), stallLimitMs_(stallLimitMs) {
+Transfer::Transfer(CURLM* multi, CURL* easy, Limits limits)
+    : multi_(multi), easy_(easy), limits_(limits) {
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -53,6 +51,11 @@ Transfer::Transfer(CURLM* multi, CURL* easy, int stallLimitMs)
   curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  // libcurl keeps the whole-transfer clock (redirects included) and refuses
+  // an announced length past the cap before any of the body comes; OnBody
+  // stops an answer that does not announce its length.
+  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalMs));
+  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
   attached_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
   if (!attached_) Finish(NetError::Other);
 }
@@ -61,23 +64,44 @@ Transfer::~Transfer() {
   if (attached_) curl_multi_remove_handle(multi_, easy_);
 }
 
+// Both callbacks run inside libcurl, which no exception may cross: a body
+// or header that cannot be stored ends the transfer (a short count makes
+// libcurl stop with a write error).
 size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<Transfer*>(self);
-  if (t->body_.empty()) t->body_.reserve(std::min(t->AnnouncedLength(), kMaxReserve));
-  t->body_.append(data, size * count);
+  const std::size_t n = size * count;
   t->moved_ = true;
-  return size * count;
+  if (n > t->limits_.maxBytes - t->received_) {
+    t->tooLarge_ = true;
+    return 0;
+  }
+  try {
+    // An announced length is a hint from the server: room for it (up to
+    // the cap) is set aside up front, the rest grows as it arrives.
+    if (t->body_.empty()) t->body_.reserve(std::min(t->AnnouncedLength(), t->limits_.maxBytes));
+    t->body_.append(data, n);
+  } catch (const std::bad_alloc&) {
+    t->tooLarge_ = true;
+    return 0;
+  }
+  t->received_ += n;
+  return n;
 }
 
 size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<Transfer*>(self);
   const std::string_view line(data, size * count);
-  // Each answer of a redirect chain (and any interim 100 answer) starts with
-  // its status line; only the last block is the answer's.
-  if (line.starts_with("HTTP/")) t->headers_.clear();
-  t->headers_ += line;
   t->moved_ = true;
-  return size * count;
+  try {
+    // Each answer of a redirect chain (and any interim 100 answer) starts
+    // with its status line; only the last block is the answer's.
+    if (line.starts_with("HTTP/")) t->headers_.clear();
+    t->headers_ += line;
+  } catch (const std::bad_alloc&) {
+    t->tooLarge_ = true;
+    return 0;
+  }
+  return line.size();
 }
 
 int Transfer::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t, curl_off_t ulNow) {
@@ -90,7 +114,7 @@ int Transfer::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t, c
 }
 
 void Transfer::Finish(NetError error) {
-  error_ = error;
+  error_ = tooLarge_ ? NetError::TooLarge : error;
   done_ = true;
   if (attached_) curl_multi_remove_handle(multi_, easy_);
   attached_ = false;
@@ -112,9 +136,10 @@ void Transfer::Step(std::int64_t& lastMoveMs) {
     return;
   }
   const std::int64_t idle = now - lastMoveMs;
-  if (idle >= stallLimitMs_) return Finish(NetError::TimedOut);
-  // libcurl shortens the wait to its own next deadline when it has one.
-  curl_multi_poll(multi_, nullptr, 0, static_cast<int>(stallLimitMs_ - idle), nullptr);
+  if (idle >= limits_.stallMs) return Finish(NetError::TimedOut);
+  // libcurl shortens the wait to its own next deadline (the whole-transfer
+  // limit among them) when it has one.
+  curl_multi_poll(multi_, nullptr, 0, static_cast<int>(limits_.stallMs - idle), nullptr);
 }
 
 std::string_view Transfer::Read(std::size_t size) {

@@ -19,10 +19,20 @@ NetError NetErrorOf(CURLcode code);
 
 class Transfer {
  public:
+  struct Limits {
+    // No byte moves (connecting, sending or receiving) for this long: the
+    // transfer gives up with TimedOut, like a socket timeout per read.
+    int stallMs;
+    // The transfer has not ended this long after it started: TimedOut, even
+    // while bytes keep trickling in.
+    int totalMs;
+    // The answer's body would grow past this: the transfer stops at the cap
+    // with TooLarge (also when memory for the body runs out).
+    std::size_t maxBytes;
+  };
+
   // Starts `easy` on `multi`; both stay the caller's and must outlive this.
-  // A transfer that moves no byte (connecting, sending or receiving) for
-  // `stallLimitMs` gives up with TimedOut, like a socket timeout per read.
-  Transfer(CURLM* multi, CURL* easy, int stallLimitMs);
+  Transfer(CURLM* multi, CURL* easy, Limits limits);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -37,6 +47,8 @@ class Transfer {
 
   // Meaningful once Read has returned empty (or after TakeBody).
   NetError error() const { return error_; }
+  // Bytes of body received so far.
+  std::size_t received() const { return received_; }
   // The header block of the last answer received (redirects followed), as
   // it came: status line and header lines, each ending in CR LF, then an
   // empty line.
@@ -57,14 +69,16 @@ class Transfer {
 
   CURLM* multi_;
   CURL* easy_;
-  int stallLimitMs_;
+  Limits limits_;
   bool attached_ = false;
   bool done_ = false;
   NetError error_ = NetError::None;
   bool moved_ = false;
+  bool tooLarge_ = false;  // the body was refused at the cap
   curl_off_t progress_ = 0;
   Bytes body_;  // received; from taken_ on not yet handed out
   std::size_t taken_ = 0;
+  std::size_t received_ = 0;  // body bytes received, TakeBody's included
   Text headers_;
 };
 
