@@ -66,7 +66,10 @@ double TextToNumber(std::string_view s);
 // boundary: stored text never ends in half a double-byte character.
 Text ClipToWidth(std::string_view s, std::size_t width);
 
-// --- Conversions. Code page 936 on every platform; unmappable -> "?". ---
+// --- Conversions. Code page 936 on every platform, exactly as the Windows
+// API converts it: the user-defined and unassigned cells are private-use
+// characters and come back unchanged; a character outside the code page
+// takes Windows' best fit (U+00B2 -> "2") or else becomes "?". ---
 
 // UTF-16 to code page 936, up to the first zero unit.
 Text WideToAnsi(std::u16string_view utf16);
