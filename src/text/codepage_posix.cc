@@ -21,19 +21,25 @@ Text detail::WideToCodePage936(std::u16string_view utf16) {
   return CutAtNul(out);
 }
 
-std::u16string detail::CodePage936ToWide(std::string_view ansi) {
-  std::u16string out;
-  out.reserve(ansi.size());
+void AnsiToWide(std::string_view ansi, std::u16string& out) {
+  out.resize(ansi.size());
+  std::size_t n = 0;
   for (std::size_t i = 0; i < ansi.size(); ++i) {
     const auto b = static_cast<unsigned char>(ansi[i]);
     if (IsLeadByte(ansi[i]) && i + 1 < ansi.size()) {
       // A lead byte takes the byte after it, as the Windows conversion does.
       const auto trail = static_cast<unsigned char>(ansi[++i]);
-      out.push_back(kCp936ToWide[256 + (b - 0x81) * 256 + trail]);
+      out[n++] = detail::kCp936ToWide[256 + (b - 0x81) * 256 + trail];
     } else {
-      out.push_back(kCp936ToWide[b]);
+      out[n++] = detail::kCp936ToWide[b];
     }
   }
+  out.resize(n);
+}
+
+std::u16string detail::CodePage936ToWide(std::string_view ansi) {
+  std::u16string out;
+  AnsiToWide(ansi, out);
   return out;
 }
 

@@ -74,6 +74,8 @@ Text ClipToWidth(std::string_view s, std::size_t width);
 // UTF-16 to code page 936, up to the first zero unit.
 Text WideToAnsi(std::u16string_view utf16);
 std::u16string AnsiToWide(std::string_view ansi);
+// The same into `out`, reusing its storage (for comparisons in a sort).
+void AnsiToWide(std::string_view ansi, std::u16string& out);
 
 // UTF-8 to code page 936, up to the first zero character. Invalid sequences
 // become U+FFFD (shown as "?"); a byte-order mark is converted like any
