@@ -88,7 +88,7 @@ std::string WideToUtf8(std::u16string_view utf16);
 
 namespace detail {
 // The platform's code page 936 converters (codepage_posix.cc, codepage_win.cc).
-// The input holds no zero unit and no surrogate.
+// The input holds no zero unit.
 Text WideToCodePage936(std::u16string_view utf16);
 std::u16string CodePage936ToWide(std::string_view ansi);
 }  // namespace detail

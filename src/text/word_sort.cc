@@ -6,15 +6,25 @@ namespace tv {
 namespace {
 
 // The characters that weigh only in a tie, lightest first (as Windows
-// weighs them): DEL, apostrophes, hyphens and dashes, the kana voicing marks.
-constexpr char16_t kTieMarks[] = {0x007F, 0x0027, 0xFF07, 0x002D, 0xFF0D, 0xFE63, 0x2010,
-                                  0x2013, 0x2014, 0xFE31, 0x2015, 0x309B, 0x309C};
-
+// weighs them): DEL, apostrophes, hyphens and dashes, the kana voicing
+// marks. 0 for every other character.
 int TieMarkWeight(char16_t u) {
-  for (std::size_t i = 0; i < std::size(kTieMarks); ++i) {
-    if (kTieMarks[i] == u) return static_cast<int>(i) + 1;
+  switch (u) {
+    case 0x007F: return 1;
+    case 0x0027: return 2;
+    case 0xFF07: return 3;
+    case 0x002D: return 4;
+    case 0xFF0D: return 5;
+    case 0xFE63: return 6;
+    case 0x2010: return 7;
+    case 0x2013: return 8;
+    case 0x2014: return 9;
+    case 0xFE31: return 10;
+    case 0x2015: return 11;
+    case 0x309B: return 12;
+    case 0x309C: return 13;
+    default: return 0;
   }
-  return 0;
 }
 
 bool IsRepeatMark(char16_t u) {
@@ -45,6 +55,13 @@ void WordSortForm::Assign(std::string_view ansi) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
     char16_t u = units[i];
+    // Han, and ASCII but for DEL, apostrophe and hyphen: neither repeat
+    // marks nor tie marks (the quick way through a sort's usual keys).
+    if ((u >= 0x3400 && u < 0xFE00) || (u < 0x7F && u != 0x27 && u != 0x2D)) {
+      previous = u;
+      units[kept++] = u;
+      continue;
+    }
     // After kana, only 々 is a plain repeat; the others are left to the collator.
     if (IsRepeatMark(u) && (u == 0x3005 || i == 0 || !IsKana(previous))) {
       u = i == 0 ? kLast : PlainForm(previous);
