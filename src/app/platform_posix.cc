@@ -18,6 +18,7 @@
 // comparison rather than at every start; should it or the collator not
 // open, the UTF-16 code units are compared instead.
 #include "app/platform.h"
+#include "text/collator_image.h"
 #include "text/word_sort.h"
 
 #include <fcntl.h>
@@ -89,30 +90,43 @@ bool IsPrivateDir(const fs::path& dir) {
 #define TV_NAME_OF(f) TV_NAME_TEXT(f)
 #define TV_NAME_TEXT(f) #f
 
-// The collator the sort uses, from the library loaded on first use. It and
-// the two texts' buffers live as long as the platform, so a comparison in a
-// sort opens and allocates nothing.
+// The collator the sort uses, from the library loaded on first use: the
+// image made at build time (on the root collator), or, should this ICU not
+// take it, built from the rules. It and the two texts' buffers live as long
+// as the platform, so a comparison in a sort opens and allocates nothing.
 class IcuCollation {
  public:
   IcuCollation() {
     lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
     if (lib_ == nullptr) return;
-    open_ = reinterpret_cast<decltype(open_)>(::dlsym(lib_, TV_NAME_OF(ucol_openRules)));
+    auto open = reinterpret_cast<UCollator* (*)(const char*, UErrorCode*)>(::dlsym(lib_, TV_NAME_OF(ucol_open)));
+    auto openBinary = reinterpret_cast<UCollator* (*)(const uint8_t*, int32_t, const UCollator*, UErrorCode*)>(
+        ::dlsym(lib_, TV_NAME_OF(ucol_openBinary)));
+    auto openRules = reinterpret_cast<UCollator* (*)(const UChar*, int32_t, UColAttributeValue,
+                                                     UCollationStrength, UParseError*, UErrorCode*)>(
+        ::dlsym(lib_, TV_NAME_OF(ucol_openRules)));
     compare_ = reinterpret_cast<decltype(compare_)>(::dlsym(lib_, TV_NAME_OF(ucol_strcoll)));
     close_ = reinterpret_cast<decltype(close_)>(::dlsym(lib_, TV_NAME_OF(ucol_close)));
-    if (!open_ || !compare_ || !close_) return;
-    const std::u16string_view rules = ChineseSortRules();
-    UParseError where;
+    if (!open || !openBinary || !openRules || !compare_ || !close_) return;
     UErrorCode status = U_ZERO_ERROR;
-    collator_ = open_(rules.data(), static_cast<int32_t>(rules.size()), UCOL_DEFAULT, UCOL_DEFAULT,
-                      &where, &status);
-    if (U_FAILURE(status) && collator_ != nullptr) {
-      close_(collator_);
-      collator_ = nullptr;
+    root_ = open("", &status);
+    const std::span<const std::uint8_t> image = ChineseCollatorImage();
+    if (U_SUCCESS(status)) {
+      collator_ = openBinary(image.data(), static_cast<int32_t>(image.size()), root_, &status);
+    }
+    if (U_FAILURE(status) || collator_ == nullptr) {
+      Close(collator_);
+      const std::u16string_view rules = ChineseSortRules();
+      UParseError where;
+      status = U_ZERO_ERROR;
+      collator_ = openRules(rules.data(), static_cast<int32_t>(rules.size()), UCOL_DEFAULT, UCOL_DEFAULT,
+                            &where, &status);
+      if (U_FAILURE(status)) Close(collator_);
     }
   }
   ~IcuCollation() {
-    if (collator_ != nullptr) close_(collator_);
+    Close(collator_);
+    Close(root_);  // the image's base, after it
     if (lib_ != nullptr) ::dlclose(lib_);
   }
   IcuCollation(const IcuCollation&) = delete;
@@ -134,11 +148,15 @@ class IcuCollation {
   }
 
  private:
+  void Close(UCollator*& c) {
+    if (c != nullptr) close_(c);
+    c = nullptr;
+  }
+
   void* lib_ = nullptr;
-  UCollator* (*open_)(const UChar*, int32_t, UColAttributeValue, UCollationStrength, UParseError*,
-                      UErrorCode*) = nullptr;
   UCollationResult (*compare_)(const UCollator*, const UChar*, int32_t, const UChar*, int32_t) = nullptr;
   void (*close_)(UCollator*) = nullptr;
+  UCollator* root_ = nullptr;
   UCollator* collator_ = nullptr;
   WordSortForm a_, b_;
 };
