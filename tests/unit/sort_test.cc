@@ -56,32 +56,70 @@ TEST(CompareText, SortsAsAChineseWindowsSystem) {
 }
 
 #ifdef _WIN32
-// The Han order that the other platforms' collator is tailored with is the
-// system's own: each character sorts after the one before it in the rules.
+const LCID kChinesePrc = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+
+int SystemCompare(std::u16string_view a, std::u16string_view b) {
+  return CompareStringW(kChinesePrc, 0, reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
+                        reinterpret_cast<const wchar_t*>(b.data()), static_cast<int>(b.size()));
+}
+
+// The order that the other platforms' collator is tailored with is the
+// system's own: each character of the rules sorts after the one before it
+// (or equal to it after "="), and where the rules say at which level two
+// neighbours differ, the system agrees ("<": "ab" before "ba"; "<<": "aá"
+// before "ba"; "<<<": neither).
 TEST(ChineseSortRules, HoldTheSystemsOrder) {
   const std::u16string_view rules = ChineseSortRules();
-  const std::size_t start = rules.find(u"<*", rules.find(u'\uF8FF'));
-  ASSERT_NE(start, std::u16string_view::npos);
-  const LCID chinesePrc = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
-  int checked = 0, wrong = 0;
+  const std::size_t han = rules.find(u"&[last regular]");
+  ASSERT_NE(han, std::u16string_view::npos);
+  int checked = 0;
+  auto check = [&](char16_t a, char16_t b, std::u16string_view relation) {
+    ++checked;
+    const auto ua = static_cast<unsigned>(a), ub = static_cast<unsigned>(b);
+    if (relation == u"=") {
+      EXPECT_EQ(SystemCompare({&a, 1}, {&b, 1}), CSTR_EQUAL) << std::hex << ua << " = " << ub;
+      return;
+    }
+    EXPECT_EQ(SystemCompare({&a, 1}, {&b, 1}), CSTR_LESS_THAN) << std::hex << ua << " < " << ub;
+    const char16_t ab[] = {a, u'b'}, ba[] = {b, u'a'}, aacute[] = {a, u'\u00E1'};
+    const bool primary = SystemCompare({ab, 2}, {ba, 2}) == CSTR_LESS_THAN;
+    const bool secondary = !primary && SystemCompare({aacute, 2}, {ba, 2}) == CSTR_LESS_THAN;
+    const std::u16string_view level = primary ? u"<" : secondary ? u"<<" : u"<<<";
+    EXPECT_TRUE(level == relation) << std::hex << ua << " " << ub;
+  };
+
+  // The characters before the Han ones: "&", then relations, each
+  // character quoted with a backslash.
   char16_t previous = 0;
-  int relation = CSTR_LESS_THAN;
-  for (std::size_t i = start; i < rules.size(); ++i) {
+  std::u16string relation;
+  for (std::size_t i = 0; i < han; ++i) {
     const char16_t u = rules[i];
-    if (u == u'<' || u == u'*' || u == u'=') {
-      if (u == u'=') relation = CSTR_EQUAL;
+    if (u == u'\\') {
+      const char16_t c = rules[++i];
+      if (!relation.empty()) check(previous, c, relation);
+      previous = c;
+      relation.clear();
+    } else if (u != u'&') {
+      relation += u;
+    }
+  }
+  // The Han characters after the private-use range: "<*" lists and "=".
+  const std::size_t list = rules.find(u"<*", rules.find(u'\uF8FF', han));
+  ASSERT_NE(list, std::u16string_view::npos);
+  previous = 0;
+  relation = u"<";
+  for (std::size_t i = list; i < rules.size(); ++i) {
+    const char16_t u = rules[i];
+    if (u == u'<' || u == u'*') continue;
+    if (u == u'=') {
+      relation = u"=";
       continue;
     }
-    if (previous != 0) {
-      const wchar_t a = previous, b = u;
-      if (CompareStringW(chinesePrc, 0, &a, 1, &b, 1) != relation) ++wrong;
-      ++checked;
-    }
+    if (previous != 0) check(previous, u, relation);
     previous = u;
-    relation = CSTR_LESS_THAN;
+    relation = u"<";
   }
-  EXPECT_GT(checked, 20000);
-  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked, 21000);
 }
 #endif
 
