@@ -8,13 +8,18 @@
 // otherwise in a fresh directory made by mkdtemp under $TMPDIR (or /tmp),
 // which is removed again when it is left empty.
 //
-// Text is compared with ICU's collation for "zh" (pinyin order, as on a
-// Chinese Windows system), with Latin letters before Chinese as there. ICU
-// carries its own data, so this works on a machine with no locales
-// installed. It is a large library that only the saved list's sort needs, so
-// it is loaded at the first comparison rather than at every start; should it
-// or the collator not open, the UTF-16 code units are compared instead.
+// Text is compared as a Chinese Windows system compares it (zh-CN, its
+// default word sort): an ICU collator of the root order tailored with
+// Windows' order of the Han characters (ChineseSortRules), fed the texts as
+// the word sort weighs them, with hyphens and apostrophes deciding only ties
+// (WordSortForm). ICU carries its own data, so this works on a machine with
+// no locales installed. It is a large library that only the saved list's
+// sort needs, so it is loaded, and the collator built, at the first
+// comparison rather than at every start; should it or the collator not
+// open, the UTF-16 code units are compared instead.
 #include "platform/platform.h"
+#include "text/collator_image.h"
+#include "text/word_sort.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -85,8 +90,10 @@ bool IsPrivateDir(const fs::path& dir) {
 #define TV_NAME_OF(f) TV_NAME_TEXT(f)
 #define TV_NAME_TEXT(f) #f
 
-// The few ICU collation functions the sort uses, from the library loaded on
-// first use.
+// The collator the sort uses, from the library loaded on first use: the
+// image made at build time (on the root collator), or, should this ICU not
+// take it, built from the rules. It and the two texts' buffers live as long
+// as the platform, so a comparison in a sort opens and allocates nothing.
 class IcuCollation {
  public:
   IcuCollation() {
@@ -95,47 +102,66 @@ class IcuCollation {
     lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM),
                     RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (lib_ == nullptr) return;
-    open_ = reinterpret_cast<decltype(open_)>(::dlsym(lib_, TV_NAME_OF(ucol_open)));
-    reorder_ = reinterpret_cast<decltype(reorder_)>(::dlsym(lib_, TV_NAME_OF(ucol_setReorderCodes)));
+    auto open = reinterpret_cast<UCollator* (*)(const char*, UErrorCode*)>(::dlsym(lib_, TV_NAME_OF(ucol_open)));
+    auto openBinary = reinterpret_cast<UCollator* (*)(const uint8_t*, int32_t, const UCollator*, UErrorCode*)>(
+        ::dlsym(lib_, TV_NAME_OF(ucol_openBinary)));
+    auto openRules = reinterpret_cast<UCollator* (*)(const UChar*, int32_t, UColAttributeValue,
+                                                     UCollationStrength, UParseError*, UErrorCode*)>(
+        ::dlsym(lib_, TV_NAME_OF(ucol_openRules)));
     compare_ = reinterpret_cast<decltype(compare_)>(::dlsym(lib_, TV_NAME_OF(ucol_strcoll)));
     close_ = reinterpret_cast<decltype(close_)>(::dlsym(lib_, TV_NAME_OF(ucol_close)));
-    if (!open_ || !reorder_ || !compare_ || !close_) return;
+    if (!open || !openBinary || !openRules || !compare_ || !close_) return;
     UErrorCode status = U_ZERO_ERROR;
-    collator_ = open_("zh", &status);
-    // ICU's Chinese order puts Chinese before Latin letters; Windows, like
-    // ICU's root order, puts them after.
-    const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
-    if (collator_ != nullptr) reorder_(collator_, rootOrder, 1, &status);
-    if (U_FAILURE(status) && collator_ != nullptr) {
-      close_(collator_);
-      collator_ = nullptr;
+    root_ = open("", &status);
+    const std::span<const std::uint8_t> image = ChineseCollatorImage();
+    if (U_SUCCESS(status)) {
+      collator_ = openBinary(image.data(), static_cast<int32_t>(image.size()), root_, &status);
+    }
+    if (U_FAILURE(status) || collator_ == nullptr) {
+      Close(collator_);
+      const std::u16string_view rules = ChineseSortRules();
+      UParseError where;
+      status = U_ZERO_ERROR;
+      collator_ = openRules(rules.data(), static_cast<int32_t>(rules.size()), UCOL_DEFAULT, UCOL_DEFAULT,
+                            &where, &status);
+      if (U_FAILURE(status)) Close(collator_);
     }
   }
   ~IcuCollation() {
-    if (collator_ != nullptr) close_(collator_);
+    Close(collator_);
+    Close(root_);  // the image's base, after it
     if (lib_ != nullptr) ::dlclose(lib_);
   }
   IcuCollation(const IcuCollation&) = delete;
   IcuCollation& operator=(const IcuCollation&) = delete;
 
-  // <0, 0 or >0; nullopt when ICU could not be had.
-  std::optional<int> Compare(const std::u16string& a, const std::u16string& b) const {
-    if (collator_ == nullptr) return std::nullopt;
-    switch (compare_(collator_, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                     static_cast<int32_t>(b.size()))) {
-      case UCOL_LESS: return -1;
-      case UCOL_GREATER: return 1;
-      default: return 0;
+  // <0, 0 or >0.
+  int Compare(const Text& a, const Text& b) {
+    a_.Assign(a);
+    b_.Assign(b);
+    int r = 0;
+    if (collator_ != nullptr) {
+      r = compare_(collator_, a_.units.data(), static_cast<int32_t>(a_.units.size()), b_.units.data(),
+                   static_cast<int32_t>(b_.units.size()));  // UCOL_LESS is -1, UCOL_GREATER 1
+    } else {
+      const int c = a_.units.compare(b_.units);
+      r = (c > 0) - (c < 0);
     }
+    return r != 0 ? r : CompareMarks(a_, b_);
   }
 
  private:
+  void Close(UCollator*& c) {
+    if (c != nullptr) close_(c);
+    c = nullptr;
+  }
+
   void* lib_ = nullptr;
-  UCollator* (*open_)(const char*, UErrorCode*) = nullptr;
-  void (*reorder_)(UCollator*, const int32_t*, int32_t, UErrorCode*) = nullptr;
   UCollationResult (*compare_)(const UCollator*, const UChar*, int32_t, const UChar*, int32_t) = nullptr;
   void (*close_)(UCollator*) = nullptr;
+  UCollator* root_ = nullptr;
   UCollator* collator_ = nullptr;
+  WordSortForm a_, b_;
 };
 
 struct NativePlatform::State {
@@ -213,11 +239,8 @@ bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
 void NativePlatform::DeleteFileAt(const fs::path& file) { ::unlink(file.c_str()); }
 
 int NativePlatform::CompareText(const Text& a, const Text& b) {
-  const std::u16string wa = AnsiToWide(a), wb = AnsiToWide(b);
   if (!state_->collation) state_->collation = std::make_unique<IcuCollation>();
-  if (const std::optional<int> r = state_->collation->Compare(wa, wb)) return *r;
-  const int r = wa.compare(wb);
-  return (r > 0) - (r < 0);
+  return state_->collation->Compare(a, b);
 }
 
 // The URL goes to xdg-open as one argument of its own; no shell sees it.

@@ -11,11 +11,18 @@
 // - rewriting a key keeps its line where it is (and its spelling); a new
 //   key goes after the last non-blank line of its section, a new section at
 //   the end of the file;
-// - every line is written with CR LF; all other lines keep their bytes.
+// - every line is written with CR LF; all other lines keep their bytes;
+// - a value ends at its first zero byte, as the system's strings do;
+// - a file that starts with the UTF-16LE byte-order mark (FF FE) is a
+//   Unicode file: it is read and written as UTF-16LE, its mark kept, and
+//   names and values cross to and from code page 936 only where they are
+//   asked for or set, so its other lines keep every character. Any other
+//   file is code page 936 throughout.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,14 +44,9 @@ class ProfileText {
   Bytes ToBytes() const;
 
  private:
-  struct Span {
-    std::size_t header;  // index of the "[section]" line
-    std::size_t end;     // one past the section's last line
-  };
-  std::optional<Span> FindSection(std::string_view section) const;
-  std::optional<std::size_t> FindKey(const Span& s, std::string_view key) const;
-
-  std::vector<Text> lines_;  // without their line ends
+  bool unicode_ = false;                   // the file starts with FF FE
+  std::vector<Text> lines_;                // a code page 936 file's lines
+  std::vector<std::u16string> wideLines_;  // a Unicode file's lines
 };
 
 }  // namespace tv

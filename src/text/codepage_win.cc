@@ -29,4 +29,13 @@ std::u16string detail::CodePage936ToWide(std::string_view ansi) {
   return out;
 }
 
+void AnsiToWide(std::string_view ansi, std::u16string& out) {
+  const int n = static_cast<int>(ansi.size());
+  out.resize(ansi.size());
+  const int len = ansi.empty() ? 0
+                               : MultiByteToWideChar(kCodePage, 0, ansi.data(), n,
+                                                     reinterpret_cast<wchar_t*>(out.data()), n);
+  out.resize(static_cast<std::size_t>(len > 0 ? len : 0));
+}
+
 }  // namespace tv

@@ -349,20 +349,9 @@ std::string WideToUtf8(std::u16string_view utf16) {
 Text WideToAnsi(std::u16string_view utf16) {
   const auto z = utf16.find(u'\0');
   if (z != std::u16string_view::npos) utf16 = utf16.substr(0, z);
-  // Code page 936 has no characters outside the basic plane: each one, and
-  // each stray surrogate, becomes one "?".
-  std::u16string bmp;
-  bmp.reserve(utf16.size());
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    const char16_t u = utf16[i];
-    if (u >= 0xD800 && u <= 0xDFFF) {
-      if (u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) ++i;
-      bmp.push_back(u'?');
-    } else {
-      bmp.push_back(u);
-    }
-  }
-  return detail::WideToCodePage936(bmp);
+  // Code page 936 has no characters outside the basic plane: as on Windows,
+  // each unit of a surrogate pair, like a stray surrogate, becomes one "?".
+  return detail::WideToCodePage936(utf16);
 }
 
 std::u16string AnsiToWide(std::string_view ansi) { return detail::CodePage936ToWide(ansi); }

@@ -62,11 +62,16 @@ double TextToNumber(std::string_view s);
 // boundary: stored text never ends in half a double-byte character.
 Text ClipToWidth(std::string_view s, std::size_t width);
 
-// --- Conversions. Code page 936 on every platform; unmappable -> "?". ---
+// --- Conversions. Code page 936 on every platform, exactly as the Windows
+// API converts it: the user-defined and unassigned cells are private-use
+// characters and come back unchanged; a character outside the code page
+// takes Windows' best fit (U+00B2 -> "2") or else becomes "?". ---
 
 // UTF-16 to code page 936, up to the first zero unit.
 Text WideToAnsi(std::u16string_view utf16);
 std::u16string AnsiToWide(std::string_view ansi);
+// The same into `out`, reusing its storage (for comparisons in a sort).
+void AnsiToWide(std::string_view ansi, std::u16string& out);
 
 // UTF-8 to code page 936, up to the first zero character. Invalid sequences
 // become U+FFFD (shown as "?"); a byte-order mark is converted like any
@@ -79,7 +84,7 @@ std::string WideToUtf8(std::u16string_view utf16);
 
 namespace detail {
 // The platform's code page 936 converters (codepage_posix.cc, codepage_win.cc).
-// The input holds no zero unit and no surrogate.
+// The input holds no zero unit.
 Text WideToCodePage936(std::u16string_view utf16);
 std::u16string CodePage936ToWide(std::string_view ansi);
 }  // namespace detail

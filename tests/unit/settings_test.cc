@@ -14,6 +14,7 @@ using test::ReadFileBytes;
 using test::ReadFixture;
 using test::ShownMessage;
 using test::TestProgram;
+using namespace std::string_literals;
 
 void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   test::FakePlatform writer;
@@ -101,6 +102,50 @@ TEST(ProfileText, WritesKeysInPlaceOrAtTheEndOfTheirSection) {
   EXPECT_EQ(empty.ToBytes(), "[Set]\r\nk=v\r\n");
 }
 
+// A Unicode file's bytes: the UTF-16LE mark, then the text in UTF-16LE.
+Bytes Utf16File(std::u16string_view text) {
+  Bytes out("\xFF\xFE", 2);
+  for (char16_t u : text) {
+    out.push_back(static_cast<char>(u & 0xFF));
+    out.push_back(static_cast<char>(u >> 8));
+  }
+  return out;
+}
+
+TEST(ProfileText, UnicodeFilesAndZeroBytesInValues) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::optional<Text> value;  // of Set/k
+    Bytes afterSet;             // after Set("Set", "k", "\xD5\xE6") (真)
+  };
+  const Case cases[] = {
+      {"code page 936, a zero in the value",
+       "[Set]\r\nk=\xD5\xE6\0junk\r\nother=x\0y\r\n"s,
+       "\xD5\xE6",
+       "[Set]\r\nk=\xD5\xE6\r\nother=x\0y\r\n"s},
+      {"code page 936, a zero before the closing quote",
+       "[Set]\nk=\"a\0b\"\n"s, "\"a",
+       "[Set]\r\nk=\xD5\xE6\r\n"},
+      {"unicode",
+       Utf16File(u"; \u2713\U0001F69A\r\n[set]\r\nK = \u771F\r\n[\u5176\u4ED6]\r\nk=\uAC00\r\n"),
+       "\xD5\xE6",
+       Utf16File(u"; \u2713\U0001F69A\r\n[set]\r\nK=\u771F\r\n[\u5176\u4ED6]\r\nk=\uAC00\r\n")},
+      {"unicode, LF alone, a zero in the value, a character outside code page 936",
+       Utf16File(u"[Set]\nk=\u00B2\u2713\0junk\n"s), "2?",
+       Utf16File(u"[Set]\r\nk=\u771F\r\n")},
+      {"unicode, no section yet", Utf16File(u"; note\r\n"), std::nullopt,
+       Utf16File(u"; note\r\n[Set]\r\nk=\u771F\r\n")},
+      {"only the mark", Bytes("\xFF\xFE", 2), std::nullopt, Utf16File(u"[Set]\r\nk=\u771F\r\n")},
+  };
+  for (const Case& c : cases) {
+    ProfileText file(c.file);
+    EXPECT_EQ(file.Get("Set", "k"), c.value) << c.what;
+    file.Set("Set", "k", "\xD5\xE6");
+    EXPECT_EQ(file.ToBytes(), c.afterSet) << c.what;
+  }
+}
+
 // --- CourierSelectWindow ---
 
 TEST(LoadCourierSettings, NoFileLeavesEveryBoxUnticked) {
@@ -128,6 +173,37 @@ TEST(LoadCourierSettings, OnlyTheExactTrueValueTicks) {
     EXPECT_EQ(TickedBoxes(t.select), c.ticked ? std::vector<int>{11} : std::vector<int>{})
         << c.value;
   }
+}
+
+TEST(LoadCourierSettings, ReadsUnicodeFilesAndCutsValuesAtZero) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<int> ticked;
+  };
+  const Case cases[] = {
+      {"unicode", ReadFixture("settings/unicode.ini"), {0, 15}},
+      {"code page 936, 中通=真 and a zero", "[Set]\r\n\xD6\xD0\xCD\xA8=\xD5\xE6\0junk\r\n"s, {0}},
+      {"unicode, 中通=真 and a zero",
+       Utf16File(u"[Set]\r\n\u4E2D\u901A=\u771F\0junk\r\n"s), {0}},
+  };
+  for (const Case& c : cases) {
+    TestProgram t;
+    WriteFile(t.platform.settingsPath, c.file);
+    InitCourierSelectWindow(t.program.settings, t.select);
+    EXPECT_EQ(TickedBoxes(t.select), c.ticked) << c.what;
+  }
+}
+
+TEST(SaveCourierSettings, UnicodeFileStaysUnicodeWithEveryCharacter) {
+  TestProgram t;
+  WriteFile(t.platform.settingsPath, ReadFixture("settings/unicode.ini"));
+  InitCourierSelectWindow(t.program.settings, t.select);
+  t.select.boxes[0] = false;
+  t.select.boxes[2] = true;
+  OnSettingsOk(t.program.settings, t.select);
+  EXPECT_EQ(ReadFileBytes(t.platform.settingsPath), ReadFixture("settings/unicode_after_ok.ini"));
+  EXPECT_EQ(t.window.messages, (std::vector<ShownMessage>{{"修改成功！", "信息：", 0}}));
 }
 
 TEST(SaveCourierSettings, FreshFileHoldsTheKeysInWriteOrder) {

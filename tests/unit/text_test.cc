@@ -182,9 +182,10 @@ TEST(Conversions, Utf8ToAnsi) {
   // A byte-order mark is converted like any other character; U+FEFF has no
   // form in code page 936, so it becomes "?".
   EXPECT_EQ(Utf8ToAnsi("\xEF\xBB\xBFok"), "?ok");
-  // Invalid UTF-8 and characters outside the code page become "?".
+  // Invalid UTF-8 and characters outside the code page become "?"; one
+  // outside the basic plane is two UTF-16 units, so two "?", as on Windows.
   EXPECT_EQ(Utf8ToAnsi("a\xFF" "b"), "a?b");
-  EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"), "?");
+  EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80"), "??");
 }
 
 TEST(Conversions, WideToAnsi) {
