@@ -31,27 +31,27 @@ constexpr auto kSame = MakeSameTable();
 inline unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)]; }
 
 // Sixteen bytes, as the compiler's vector extension gives them: one SSE2
-// register on x86, plain integer work on a machine without one.
+// register on x86, plain integer work on a machine without one. (Only
+// local variables have this type: passing it between functions would
+// depend on the processor's registers.)
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 
-Bytes16 Load16(const char* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Each byte less 0x81: below 0x81 a byte wraps round, so only a lead byte
-// (0x81 to 0xFE) gives 0 to 0x7D.
-Bytes16 LessLead(Bytes16 v) { return v - static_cast<unsigned char>(0x81); }
-
-Bytes16 Max(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
-
-// True when a byte of `lessLead` (bytes less 0x81) was not a lead byte.
-bool AnyNonLead(Bytes16 lessLead) {
-  const Bytes16 marked = reinterpret_cast<Bytes16>(lessLead > static_cast<unsigned char>(0x7D));
+// Whether the 16 * blocks bytes at `p` are all lead bytes. Less 0x81, a byte
+// below 0x81 wraps round, so only a lead byte (0x81 to 0xFE) gives 0 to
+// 0x7D: the bytes are lead bytes when the largest of them, less 0x81, is.
+template <int blocks>
+bool AllLeadBytes(const char* p) {
+  Bytes16 most{};
+  for (int b = 0; b < blocks; ++b) {
+    Bytes16 v;
+    std::memcpy(&v, p + 16 * b, sizeof v);
+    v -= static_cast<unsigned char>(0x81);
+    most = most > v ? most : v;
+  }
+  const Bytes16 nonLead = reinterpret_cast<Bytes16>(most > static_cast<unsigned char>(0x7D));
   std::uint64_t halves[2];
-  std::memcpy(halves, &marked, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  std::memcpy(halves, &nonLead, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
 }
 
 // The start of the run of lead bytes that ends at `pos`, looking back no
@@ -60,14 +60,8 @@ bool AnyNonLead(Bytes16 lessLead) {
 std::size_t LeadRunStart(std::string_view s, std::size_t known, std::size_t pos) {
   const char* d = s.data();
   std::size_t i = pos;
-  while (i - known >= 64) {
-    const char* p = d + i - 64;
-    const Bytes16 most = Max(Max(LessLead(Load16(p)), LessLead(Load16(p + 16))),
-                             Max(LessLead(Load16(p + 32)), LessLead(Load16(p + 48))));
-    if (AnyNonLead(most)) break;
-    i -= 64;
-  }
-  while (i - known >= 16 && !AnyNonLead(LessLead(Load16(d + i - 16)))) i -= 16;
+  while (i - known >= 64 && AllLeadBytes<4>(d + i - 64)) i -= 64;
+  while (i - known >= 16 && AllLeadBytes<1>(d + i - 16)) i -= 16;
   while (i > known && IsLeadByte(d[i - 1])) --i;
   return i;
 }
