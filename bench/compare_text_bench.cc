@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "text/text.h"
 
 namespace tv {

@@ -219,7 +219,10 @@ bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
   if (!file.has_filename()) return false;
   struct stat st;
   if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  std::string temp = file.parent_path() / ("." + file.filename().string() + ".XXXXXX");
+  std::string leaf = ".";  // a hidden name beside the file, made unique by mkostemp
+  leaf += file.filename().string();
+  leaf += ".XXXXXX";
+  std::string temp = file.parent_path() / leaf;
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;

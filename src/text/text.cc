@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,42 @@ constexpr auto kSame = MakeSameTable();
 
 inline unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)]; }
 
+// Sixteen bytes, as the compiler's vector extension gives them: one SSE2
+// register on x86, plain integer work on a machine without one. (Only
+// local variables have this type: passing it between functions would
+// depend on the processor's registers.)
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+// Whether the 16 * blocks bytes at `p` are all lead bytes. Less 0x81, a byte
+// below 0x81 wraps round, so only a lead byte (0x81 to 0xFE) gives 0 to
+// 0x7D: the bytes are lead bytes when the largest of them, less 0x81, is.
+template <int blocks>
+bool AllLeadBytes(const char* p) {
+  Bytes16 most{};
+  for (int b = 0; b < blocks; ++b) {
+    Bytes16 v;
+    std::memcpy(&v, p + 16 * b, sizeof v);
+    v -= static_cast<unsigned char>(0x81);
+    most = most > v ? most : v;
+  }
+  const Bytes16 nonLead = reinterpret_cast<Bytes16>(most > static_cast<unsigned char>(0x7D));
+  std::uint64_t halves[2];
+  std::memcpy(halves, &nonLead, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// The start of the run of lead bytes that ends at `pos`, looking back no
+// further than `known`. Runs are long in Chinese text, where every byte is
+// 0x81 or more: they are passed 64 bytes at a time.
+std::size_t LeadRunStart(std::string_view s, std::size_t known, std::size_t pos) {
+  const char* d = s.data();
+  std::size_t i = pos;
+  while (i - known >= 64 && AllLeadBytes<4>(d + i - 64)) i -= 64;
+  while (i - known >= 16 && AllLeadBytes<1>(d + i - 16)) i -= 16;
+  while (i > known && IsLeadByte(d[i - 1])) --i;
+  return i;
+}
+
 // A byte that is not a lead byte always ends a character (it is either a
 // character of its own or a trail byte), so the position after it is a
 // boundary. Inside a run of lead bytes that follows a boundary, every other
@@ -36,13 +73,7 @@ inline unsigned char Fold(char c) { return kFold[static_cast<unsigned char>(c)];
 // length of the run of lead bytes just before it, counted back to `known`, a
 // position known to be a boundary.
 bool IsBoundary(std::string_view s, std::size_t pos, std::size_t known) {
-  std::size_t run = 0;
-  std::size_t i = pos;
-  while (i > known && IsLeadByte(s[i - 1])) {
-    --i;
-    ++run;
-  }
-  return run % 2 == 0;
+  return (pos - LeadRunStart(s, known, pos)) % 2 == 0;
 }
 
 }  // namespace
@@ -148,31 +179,59 @@ std::size_t FindText(std::string_view hay, std::string_view needle, bool ignoreC
   // and the window moves so that the rightmost pair of the needle with that
   // hash lines up with them, or by n - 1 when the needle has none. Pairs
   // are far rarer in a page than single bytes, so the moves are long even
-  // in HTML, where most bytes occur in any marker.
-  auto pairHash = [map](const unsigned char* second) {
-    return static_cast<unsigned char>(map[second[0]] - (map[second[-1]] << 3));
+  // in HTML, where most bytes occur in any marker. The hash keeps 11 bits
+  // of second - 8 * first: the pairs of Chinese text (both bytes 0x81 or
+  // more) then seldom share an entry with the ASCII pairs of a marker, and
+  // the moves stay long on Chinese pages too.
+  //
+  // The page's bytes are hashed as they are; the needle's pairs go into the
+  // table in every form that can match them (with ignoreCase, a letter in
+  // either case: a trail byte that looks like a letter matches exactly, but
+  // a form too many only shortens a move).
+  auto pairHash = [](unsigned char first, unsigned char second) {
+    return (static_cast<unsigned>(second) - (static_cast<unsigned>(first) << 3)) & 0x7FF;
+  };
+  auto forms = [ignoreCase](unsigned char c, unsigned char (&out)[2]) {
+    out[0] = out[1] = c;
+    if (ignoreCase && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) out[1] = c ^ 0x20;
+  };
+  // Calls `use` with the hash of every form of the needle's pair ending at i.
+  auto forEachHash = [&](std::size_t i, auto use) {
+    unsigned char a[2], b[2];
+    forms(nd[i - 1], a);
+    forms(nd[i], b);
+    for (const unsigned char x : a) {
+      for (const unsigned char y : b) use(pairHash(x, y));
+    }
   };
   const std::size_t m1 = n - 1;
   // For each hash, the end of the rightmost needle pair with it (1 to m1),
-  // or 0 for none.
-  std::array<std::size_t, 256> pairEnd{};
-  for (std::size_t i = 1; i < m1; ++i) pairEnd[pairHash(nd + i)] = i;
-  const unsigned char lastPair = pairHash(nd + m1);
-  // After a candidate fails, the next place where the same last pair can
-  // line up with an earlier pair of the needle.
-  const std::size_t afterCandidate = m1 - pairEnd[lastPair];
-  pairEnd[lastPair] = m1;
+  // or 0 for none. (A needle is a marker: its length fits in 32 bits.)
+  std::array<std::uint32_t, 2048> pairEnd{};
+  for (std::size_t i = 1; i < m1; ++i) {
+    forEachHash(i, [&](unsigned k) { pairEnd[k] = static_cast<std::uint32_t>(i); });
+  }
+  // After a candidate fails, the next place where its last pair can line up
+  // with an earlier pair of the needle.
+  std::size_t afterCandidate = m1;
+  forEachHash(m1, [&](unsigned k) {
+    afterCandidate = std::min<std::size_t>(afterCandidate, m1 - pairEnd[k]);
+  });
+  forEachHash(m1, [&](unsigned k) { pairEnd[k] = static_cast<std::uint32_t>(m1); });
+  auto endAt = [&](std::size_t p) -> std::size_t {
+    return pairEnd[pairHash(h[p + m1 - 1], h[p + m1])];
+  };
 
   std::size_t pos = from;
   while (pos <= last) {
-    std::size_t end = pairEnd[pairHash(h + pos + m1)];
+    std::size_t end = endAt(pos);
     // Most windows end in a pair that the needle lacks. Their move is always
     // n - 1, so the processor can load the next window before it knows
     // this one's table entry.
     while (end == 0) {
       pos += m1;
       if (pos > last) return kNotFound;
-      end = pairEnd[pairHash(h + pos + m1)];
+      end = endAt(pos);
     }
     if (end < m1) {
       pos += m1 - end;

@@ -27,6 +27,12 @@ TEST(TextBetween, Rules) {
       // Bytes of 0x80 or more are compared exactly, never folded.
       {"double-byte characters are not folded", "\xB0\xC1<\xD6\xD0>piece</x>", "\xB0\xE1",
        "</x>", ""},
+      // Chinese text before the markers: 200 or 201 bytes of 0xB0. After an
+      // odd run the "<" is the trail byte of the last character.
+      {"after an even run of double-byte characters", Text(200, '\xB0') + "<x>a<x>piece</x>",
+       "<x>", "</x>", "a<x>piece"},
+      {"after an odd run the first marker is inside a character",
+       Text(201, '\xB0') + "<x>a<x>piece</x>", "<x>", "</x>", "piece"},
       {"double-byte markers", "\xB5\xA5\xBA\xC5\xA3\xBA" "123\xA1\xA1\xD7\xB4\xCC\xAC",
        "\xB5\xA5\xBA\xC5\xA3\xBA", "\xA1\xA1\xD7\xB4", "123"},
   };

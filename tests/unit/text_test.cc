@@ -83,6 +83,34 @@ TEST(FindText, FindsEveryPlacementInALongText) {
   }
 }
 
+// The first match at or after `from` that starts a character, found by a
+// plain walk over the characters: the reference for FindText.
+std::size_t PlainFind(const std::string& hay, const std::string& needle, bool ignoreCase,
+                      std::size_t from = 0) {
+  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  auto lead = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+  };
+  // The needle's double-byte characters compare exactly, trail byte included.
+  std::vector<bool> inPair(needle.size(), false);
+  for (std::size_t j = 0; j < needle.size(); ++j) {
+    if (lead(needle[j])) {
+      inPair[j] = true;
+      if (j + 1 < needle.size()) inPair[++j] = true;
+    }
+  }
+  for (std::size_t p = from; needle.size() <= hay.size() && p <= hay.size() - needle.size();) {
+    bool same = true;
+    for (std::size_t i = 0; i < needle.size() && same; ++i) {
+      same = ignoreCase && !inPair[i] ? fold(hay[p + i]) == fold(needle[i]) : hay[p + i] == needle[i];
+    }
+    if (same) return p;
+    p += lead(hay[p]) ? 2 : 1;
+  }
+  return kNotFound;
+}
+
 // Texts drawn from a small alphabet (ASCII letters of both cases, "<",
 // lead bytes) make near-misses, repeats and trail-byte matches frequent;
 // every search must agree with a plain walk over the characters.
@@ -94,33 +122,60 @@ TEST(FindText, AgreesWithAPlainWalkOnManyTexts) {
     for (std::size_t i = 0; i < len; ++i) s += alphabet[rng() % alphabet.size()];
     return s;
   };
-  auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   for (int round = 0; round < 3000; ++round) {
     const std::string hay = pick(rng() % 300);
     const std::string needle = round % 2 ? pick(1 + rng() % 8) : hay.substr(rng() % (hay.size() + 1), 1 + rng() % 12);
-    // The needle's double-byte characters compare exactly, trail byte included.
-    std::vector<bool> inPair(needle.size(), false);
-    for (std::size_t j = 0; j < needle.size(); ++j) {
-      if (static_cast<unsigned char>(needle[j]) >= 0x80) {
-        inPair[j] = true;
-        if (j + 1 < needle.size()) inPair[++j] = true;
+    for (const bool ignoreCase : {false, true}) {
+      ASSERT_EQ(FindText(hay, needle, ignoreCase), PlainFind(hay, needle, ignoreCase))
+          << hay << " / " << needle;
+    }
+  }
+}
+
+// Chinese text is long runs of bytes of 0x81 or more, whose characters are
+// counted from the last byte that ends one (any byte but 0x81 to 0xFE).
+// Runs of every length up to past several blocks of 64, of the lowest, the
+// highest and common lead bytes, after each kind of byte that ends a
+// character: a match right after a run is taken only when the run is even.
+TEST(FindText, CountsTheCharactersOfLongRunsExactly) {
+  const std::string ends[] = {"", "x", "\x80", "\xFF", "\x7F", std::string(1, '\0'), "\xB0\xA1"};
+  for (std::size_t run = 0; run <= 200; ++run) {
+    for (const char lead : {'\x81', '\xFE', '\xB0'}) {
+      for (const std::string& end : ends) {
+        const std::string head = "yy" + end + std::string(run, lead);
+        const std::string hay = head + "AB" + "AB";
+        const std::size_t expect = head.size() + (run % 2 == 0 ? 0 : 2);
+        ASSERT_EQ(FindText(hay, "AB"), expect) << run << " / " << end;
+        ASSERT_EQ(FindText(hay, "ab", true), expect) << run << " / " << end;
+        // Counted from a later character start, the run is counted from there.
+        ASSERT_EQ(FindText(hay, "AB", false, 2), expect) << run << " / " << end;
+        if (run >= 2) {
+          ASSERT_EQ(FindText(hay, "AB", false, head.size() - run + 2), expect) << run << " / " << end;
+        }
       }
     }
-    for (const bool ignoreCase : {false, true}) {
-      std::size_t expect = kNotFound;
-      for (std::size_t p = 0; needle.size() <= hay.size() && p <= hay.size() - needle.size();) {
-        bool same = true;
-        for (std::size_t i = 0; i < needle.size() && same; ++i) {
-          same = ignoreCase && !inPair[i] ? fold(hay[p + i]) == fold(needle[i])
-                                          : hay[p + i] == needle[i];
-        }
-        if (same) {
-          expect = p;
-          break;
-        }
-        p += (static_cast<unsigned char>(hay[p]) >= 0x80) ? 2 : 1;
+  }
+}
+
+// Long runs of lead bytes broken by single bytes that end a character, with
+// markers and their near-misses between them, against the plain walk.
+TEST(FindText, AgreesWithAPlainWalkOnChineseTexts) {
+  const std::string leads = "\x81\xFE\xB0\xC1\xD5";
+  const std::string singles = "aAbB< \x80\xFF";
+  std::mt19937 rng(54321);
+  for (int round = 0; round < 1500; ++round) {
+    std::string hay;
+    while (hay.size() < 600) {
+      const std::size_t run = rng() % 3 == 0 ? rng() % 4 : rng() % 160;
+      for (std::size_t i = 0; i < run; ++i) hay += leads[rng() % leads.size()];
+      hay += singles[rng() % singles.size()];
+      if (rng() % 4 == 0) hay += "<tD>";
+    }
+    const std::string needles[] = {"<td>", "\xB0<tD", "b<", hay.substr(rng() % 500, 1 + rng() % 20)};
+    for (const std::string& needle : needles) {
+      for (const bool ignoreCase : {false, true}) {
+        ASSERT_EQ(FindText(hay, needle, ignoreCase), PlainFind(hay, needle, ignoreCase)) << round;
       }
-      ASSERT_EQ(FindText(hay, needle, ignoreCase), expect) << hay << " / " << needle;
     }
   }
 }
