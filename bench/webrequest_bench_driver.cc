@@ -3,8 +3,8 @@
 // runs it beside the curl tool.
 //
 //   webrequest_bench_driver URL RUNS
-#include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,9 +13,7 @@
 namespace {
 
 double NowSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "platform/curl/curl_transfer.h"
 
-#include <time.h>
-
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -25,12 +24,10 @@ constexpr std::pair<CURLcode, NetError> kErrors[] = {
     {CURLE_FILESIZE_EXCEEDED, NetError::TooLarge},  // announced a length past the cap
 };
 
-// Milliseconds on a clock that never jumps. (<chrono> cannot be used: its
-// "\u00b5s" suffix has no form in the code page literals are compiled to.)
+// Milliseconds on a clock that never jumps.
 std::int64_t NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
