@@ -291,10 +291,16 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   CheckSavedCommand(args);
   // Only the saved-number part of start-up: no network for these commands.
   WriteEmptyTableIfMissing(p);
-  RefillList(p);
   const std::string& cmd = args[0];
+  // A change ends with a refill of its own; before it, only the list and
+  // the sort need the rows, the others only how many records there are.
+  if (cmd == "list" || cmd == "sort") RefillList(p);
   auto selectRow = [&](const std::string& arg) {
-    w.selectedRow = ParseIndex(arg, "row", w.ListRowCount());
+    TableStore& t = *p.table;
+    t.Open(p.platform.SavedNumberPath());
+    const int records = t.RecordCount();
+    t.Close();
+    w.selectedRow = ParseIndex(arg, "row", records);
   };
   auto fillNumberWindow = [&](std::size_t from) {
     const int combo = ComboIndexOf(In(args[from + 1]));  // the windows' own order

@@ -44,11 +44,21 @@ void OnAddButton(Program& p) {
   }
   TableStore& t = *p.table;
   t.Open(p.platform.SavedNumberPath());
-  // Without a new record the current one is another: nothing is written
-  // then. Each write must succeed for the add to be reported as done.
-  const bool added = t.AddBlank() && t.WriteField(kNumberField, number) &&
-                     t.WriteField(kCompanyField, ComboText(w)) &&
-                     t.WriteField(kRemarkField, w.GetText(Ctl::编辑框_备注));
+  // [table safety] The new record and its three fields are one change, kept
+  // only when the remark was written: a failed add leaves no blank record.
+  // All three writes are made (a table may lack a field); the add stands or
+  // falls with the remark's write, and with no write having failed on the
+  // way. Without a new record the current one is another: nothing is
+  // written then.
+  bool added = false;
+  {
+    TableStore::Change change(t);
+    if (change.Begun() && t.AddBlank()) {
+      t.WriteField(kNumberField, number);
+      t.WriteField(kCompanyField, ComboText(w));
+      added = t.WriteField(kRemarkField, w.GetText(Ctl::编辑框_备注)) && change.Commit();
+    }
+  }
   ReportOutcome(w, added, kAddOutcome);
   w.SetText(Ctl::编辑框_单号, "");
   w.SetText(Ctl::编辑框_备注, "");

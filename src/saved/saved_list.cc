@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kColumnWidth = 80;       // each column as it is added
 constexpr int kNumberColumnWidth = 90;  // column 0 once filled
+// The refill reads this many records at a time, with one read each time.
+constexpr int kRefillBatch = 4096;
 
 constexpr Outcome kDeleteOutcome = {"删除成功！", "删除成功", "删除失败！", "删除失败"};
 constexpr Outcome kDeleteAllOutcome = {"已全部删除！", "删除成功", "全部删除失败！", "删除失败"};
@@ -31,7 +33,10 @@ void WriteEmptyTableIfMissing(Program& p) {
     return;
   }
   std::filesystem::create_directories(path.parent_path(), ec);
-  p.platform.WriteFileBytes(path, EmptyNumberTable());
+  // [table safety] Made whole under another name and then named, never
+  // over a file that appeared meanwhile: a full disk leaves no empty or
+  // partial table behind.
+  CreateWholeFile(path, EmptyNumberTable());
 }
 
 void RefillList(Program& p) {
@@ -46,12 +51,17 @@ void RefillList(Program& p) {
   // A handler run by the event pump may end with a refill of its own, which
   // rebuilds the list and closes the table; this refill then stops, as
   // further rows would stand for no record.
-  for (int k = 1; k <= records && t.IsOpen(); ++k) {
-    std::vector<Text> cells;
-    for (int j = 1; j <= fields; ++j) cells.push_back(t.ReadField(j));
-    w.ListAddRow(cells);
-    p.platform.PumpEvents();
-    t.Skip();
+  // [table speed] The records come in batches, each with one read, rather
+  // than a read per field.
+  for (int k = 1; k <= records && t.IsOpen();) {
+    const auto batch = t.ReadRecords(k, std::min(kRefillBatch, records - k + 1));
+    if (batch.empty()) break;
+    for (const std::vector<Text>& cells : batch) {
+      w.ListAddRow(cells);
+      p.platform.PumpEvents();
+      ++k;
+      if (!t.IsOpen()) break;
+    }
   }
   t.Close();
   if (fields >= 1) w.ListSetColumnWidth(0, kNumberColumnWidth);
@@ -86,21 +96,15 @@ void SortByColumn(Program& p, int column) {
   p.lastSortColumn = column;
 
   // The records take the order of the rows, each keeping its id. Every
-  // record is rewritten with one write, so none mixes two rows; one that
-  // fails does not stop the others. With fewer records than rows (another
-  // program removed some) nothing is written, as the rows no longer stand
-  // for the records.
+  // record is rewritten with one write, so none mixes two rows.
+  // [table safety] All records are rewritten as one change: when any
+  // cannot be, none is, as a partial write-back would leave some rows twice
+  // and others lost. With fewer records than rows (another program removed
+  // some) nothing is written, as the rows no longer stand for the records.
+  // Fields the table lacks are left out.
   TableStore& t = *p.table;
   t.Open(p.platform.SavedNumberPath());
-  const bool fits = t.RecordCount() >= rowCount;
-  bool saved = fits;
-  for (int i = 1; fits && i <= rowCount; ++i) {
-    const auto& row = rows[static_cast<std::size_t>(i - 1)];
-    if (!t.GoTo(i) ||
-        !t.WriteFields({{kNumberField, row[0]}, {kCompanyField, row[1]}, {kRemarkField, row[2]}})) {
-      saved = false;
-    }
-  }
+  const bool saved = t.WriteRows({kNumberField, kCompanyField, kRemarkField}, rows);
   t.Close();
   if (!saved) w.MessageBox("排序结果保存失败！", "错误", kMbWarn);
 }
@@ -149,7 +153,12 @@ void DeleteSelected(Program& p) {
   if (w.MessageBox("您确认删除单号吗？", "删除提示", kMbOkCancelWarn) != MsgAnswer::Ok) return;
   TableStore& t = *p.table;
   t.Open(p.platform.SavedNumberPath());
-  const bool deleted = GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge();
+  bool deleted = false;
+  {
+    // [table safety] The mark and the purge are one change.
+    TableStore::Change change(t);
+    deleted = change.Begun() && GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge() && change.Commit();
+  }
   ReportOutcome(w, deleted, kDeleteOutcome);
   RefillList(p);
 }
