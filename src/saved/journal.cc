@@ -16,7 +16,7 @@ constexpr std::int64_t kHeadSize = 32;
 constexpr std::int64_t kEntryHeadSize = 16;
 // Regions are kept in entries of at most this many bytes, so that saving or
 // playing back a large region needs one buffer of this size.
-constexpr std::int64_t kPiece = 1 << 20;
+constexpr std::int64_t kPiece = 1 << 18;
 
 void Put32(char* at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -121,12 +121,11 @@ Journal::Start Journal::Begin(const std::filesystem::path& tablePath, SharedFile
   return Start::kStarted;
 }
 
-bool Journal::Append(std::int64_t offset, const char* data, std::size_t size) {
-  std::string entry(static_cast<std::size_t>(kEntryHeadSize) + size, '\0');
+bool Journal::Append(std::int64_t offset, std::string& entry) {
+  const std::size_t size = entry.size() - kEntryHeadSize;
   Put64(entry.data(), static_cast<std::uint64_t>(offset));
   Put32(entry.data() + 8, static_cast<std::uint32_t>(size));
-  std::memcpy(entry.data() + kEntryHeadSize, data, size);
-  Put32(entry.data() + 12, EntrySum(salt_, entry.data(), data, size));
+  Put32(entry.data() + 12, EntrySum(salt_, entry.data(), entry.data() + kEntryHeadSize, size));
   if (!file_.WriteAt(end_, entry.data(), entry.size())) return false;
   end_ += static_cast<std::int64_t>(entry.size());
   unsynced_ = true;
@@ -149,12 +148,12 @@ bool Journal::Save(std::int64_t offset, std::int64_t size) {
   }
   if (at < to) gaps.emplace_back(at, to);
 
-  std::string buffer;
+  std::string entry;
   for (const auto& [a, b] : gaps) {
     for (std::int64_t p = a; p < b; p += kPiece) {
       const std::size_t n = static_cast<std::size_t>(std::min(kPiece, b - p));
-      buffer.resize(n);
-      if (!table_->ReadAt(p, buffer.data(), n) || !Append(p, buffer.data(), n)) return false;
+      entry.resize(kEntryHeadSize + n);
+      if (!table_->ReadAt(p, entry.data() + kEntryHeadSize, n) || !Append(p, entry)) return false;
     }
     kept_.emplace_back(a, b);
   }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,9 @@ class Journal {
 
  private:
   static bool PlayBack(SharedFile& journal, SharedFile& table);
-  bool Append(std::int64_t offset, const char* data, std::size_t size);
+  // Writes an entry: `entry` holds room for the entry's head, then the
+  // region's bytes.
+  bool Append(std::int64_t offset, std::string& entry);
   void Drop();
 
   SharedFile file_;

@@ -66,7 +66,7 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 TableStore::TableStore() : TableStore(SystemRetryClock()) {}
 TableStore::TableStore(RetryClock& clock) : clock_(clock) {}
-TableStore::~TableStore() = default;
+TableStore::~TableStore() { Close(); }
 
 // --- Opening ---
 
@@ -319,12 +319,14 @@ bool TableStore::CommitChange() {
     return false;
   }
   if (cutPending_) CutAfterLastRecord();
+  wholeLock_.reset();
   return true;
 }
 
 void TableStore::RollbackChange() {
   if (!Changing()) return;
   journal_.Rollback();
+  wholeLock_.reset();
   position_ = positionAtBegin_;
 }
 
@@ -350,13 +352,19 @@ bool TableStore::Write(std::int64_t offset, const void* data, std::size_t size) 
   return file_.WriteAt(offset, data, size) || Spoil();
 }
 
+bool TableStore::LockWholeForChange() {
+  if (!wholeLock_) wholeLock_.emplace(file_, 0, SharedFile::kToEnd);
+  if (wholeLock_->held()) return true;
+  wholeLock_.reset();
+  return false;
+}
+
 // Purge and Clear leave the records they remove past the count until their
-// change stands, as the journal does not keep them; cutting them off may
-// also be left to the next Open, which does it anyway.
+// change stands, as the journal does not keep them; should the cut fail, the
+// next Open makes it.
 void TableStore::CutAfterLastRecord() {
-  FileLock whole(file_, 0, SharedFile::kToEnd);
   std::int32_t count = 0;
-  if (!whole.held() || !ReadInt(fmt::kRecordCountAt, &count)) return;
+  if (!wholeLock_ || !ReadInt(fmt::kRecordCountAt, &count)) return;
   const std::int64_t end = RecordOffset(std::int64_t{std::max(count, 0)} + 1);
   if (file_.Length() > end && file_.Truncate(end)) file_.Sync();
 }
@@ -517,9 +525,8 @@ bool TableStore::MarkDeleted() {
 bool TableStore::Purge() {
   if (!IsOpen() || !HasIds()) return false;
   return AsChange([&] {
-    FileLock whole(file_, 0, SharedFile::kToEnd);
     std::int32_t stored = 0;
-    if (!whole.held() || !ReadInt(fmt::kRecordCountAt, &stored)) return false;
+    if (!LockWholeForChange() || !ReadInt(fmt::kRecordCountAt, &stored)) return false;
     const std::int64_t count = std::max(stored, 0);
     const std::int64_t size = layout_.recordSize;
     const std::int64_t perChunk = std::max<std::int64_t>(1, kPurgeChunkBytes / size);
@@ -579,8 +586,7 @@ bool TableStore::Purge() {
 bool TableStore::Clear() {
   if (!IsOpen()) return false;
   return AsChange([&] {
-    FileLock whole(file_, 0, SharedFile::kToEnd);
-    if (!whole.held() || !WriteInt(fmt::kRecordCountAt, 0)) return false;
+    if (!LockWholeForChange() || !WriteInt(fmt::kRecordCountAt, 0)) return false;
     cutPending_ = true;
     position_ = 1;
     return true;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -90,8 +91,10 @@ class TableStore {
   // Marks the current record deleted (its id negated).
   bool MarkDeleted();
   // Removes the marked records, keeping the order and ids of the others.
+  // It locks the whole file until the end of its change, so it is the last
+  // operation of a change.
   bool Purge();
-  // Removes all records.
+  // Removes all records; like Purge, the last operation of a change.
   bool Clear();
 
   // Rewrites records 1, 2, ... with the rows in their order: cell i of a row
@@ -179,7 +182,9 @@ class TableStore {
   // A write of the change failed: the change can only be undone.
   bool Spoil();
   bool WaitForJournal(std::uint64_t start);
-  // Cuts the file after the last counted record, when nobody holds a lock.
+  // Locks the whole file until the change ends (Purge and Clear).
+  bool LockWholeForChange();
+  // Cuts the file after the last counted record.
   void CutAfterLastRecord();
 
   RetryClock& clock_;
@@ -193,6 +198,10 @@ class TableStore {
   bool spoiled_ = false;
   bool wrote_ = false;
   bool cutPending_ = false;  // records removed past the count, cut at the end
+  // Held from a Purge or Clear to the end of its change, so that no other
+  // program's Open cuts off the removed records - which the journal does
+  // not keep - while the change may still be undone.
+  std::optional<FileLock> wholeLock_;
   std::int64_t positionAtBegin_ = 1;
 };
 

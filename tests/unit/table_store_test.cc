@@ -733,7 +733,8 @@ bool AwaitFile(const std::filesystem::path& file) {
 
 // A worker opens the table, says it is ready and waits for the word, so that
 // both add at the same time; then it adds kAddsPerWorker records numbered
-// "<tag><i>", trying again whenever the other program holds a lock.
+// "<tag><i>", trying again whenever the other program holds a lock or its
+// change.
 // Returns the exit code.
 int AddWorker(const std::filesystem::path& path, const std::string& tag) {
   TableStore table;
@@ -748,9 +749,13 @@ int AddWorker(const std::filesystem::path& path, const std::string& tag) {
   WriteBytes(path.parent_path() / ("ready-" + tag), "");
   if (!AwaitFile(path.parent_path() / "go")) return 3;
   for (int i = 0; i < kAddsPerWorker; ++i) {
-    if (!retry([&] { return table.AddBlank(); })) return 4;
+    // As the add window adds: the record and its number are one change.
     const std::string text = Numbered(tag, i);
-    if (!retry([&] { return table.WriteField(number, text); })) return 5;
+    const bool added = retry([&] {
+      TableStore::Change change(table);
+      return change.Begun() && table.AddBlank() && table.WriteField(number, text) && change.Commit();
+    });
+    if (!added) return 4;
   }
   table.Close();
   return 0;
