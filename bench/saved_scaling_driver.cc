@@ -5,12 +5,12 @@
 // the same rows. Each mode prints the seconds its operation took; the script
 // runs the modes side by side and measures peak memory from outside.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>  // also steady_clock; <chrono> itself cannot be built for code page 936
 #include <vector>
 
 #include "app/memory_window.h"

@@ -186,11 +186,17 @@ bool Journal::Sync() {
 bool Journal::Finish() {
   if (!Active()) return false;
   table_ = nullptr;
-  // Once the journal is gone the change stands; flushing the directory
-  // makes that outlast a power failure too.
-  if (!file_.RemoveHeld(path_)) return false;
-  SyncDirectory(path_.parent_path());
-  return true;
+  // An empty journal undoes nothing, so once it is emptied the change
+  // stands; flushed, it stays standing should a power failure bring back
+  // the removed name. (One flush of the journal costs far less than one of
+  // the directory.) An empty journal left behind is removed at the next
+  // open.
+  if (file_.Truncate(0)) {
+    file_.Sync();
+    file_.RemoveHeld(path_);
+    return true;
+  }
+  return file_.RemoveHeld(path_);
 }
 
 void Journal::Drop() {

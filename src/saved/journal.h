@@ -49,8 +49,12 @@ class Journal {
   // Puts what Save kept on the disk. The table may be written where kept
   // bytes lie only after this.
   bool Sync();
-  // The change is complete and its writes are on the disk: the journal
-  // goes, which makes the change the table's state.
+  // Whether a region reaches into the table's length at Begin. Beyond it,
+  // the table may be written before Sync: should the change not finish,
+  // bytes after the last counted record are cut off at the next open anyway.
+  bool Reaches(std::int64_t offset) const { return offset < tableLength_; }
+  // The change is complete and its writes are on the disk: the journal is
+  // emptied, flushed and removed, which makes the change the table's state.
   bool Finish();
   // Puts the kept bytes and the length back, then removes the journal. When
   // that fails, the journal stays for the next open to play back.

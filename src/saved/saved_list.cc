@@ -1,7 +1,9 @@
 #include "saved/saved_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 
 #include "app/couriers.h"
 #include "saved/number_table.h"
@@ -74,21 +76,40 @@ void SortByColumn(Program& p, int column) {
   const int rowCount = w.ListRowCount();
   if (rowCount == 0) return;
 
-  std::vector<std::vector<Text>> rows(static_cast<std::size_t>(rowCount));
   const int columns = std::max(w.ListColumnCount(), 3);  // the three written back
-  for (int r = 0; r < rowCount; ++r) {
-    for (int c = 0; c < columns; ++c) rows[static_cast<std::size_t>(r)].push_back(w.ListCell(r, c));
-  }
-  auto key = [column](const std::vector<Text>& row) -> const Text& {
-    static const Text kNone;
-    return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(column)]
-                                                                : kNone;
-  };
+  // [table speed] The cells are copied out into one flat array and the keys
+  // sorted side by side with their rows' numbers, so that neither the
+  // comparisons nor the gathering of the rows in their new order chase
+  // pointers all over memory.
   const bool ascending = p.sortAscending;
-  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return ascending ? p.platform.CompareText(key(a), key(b)) < 0
-                     : p.platform.CompareText(key(b), key(a)) < 0;
-  });
+  const auto n = static_cast<std::size_t>(rowCount), width = static_cast<std::size_t>(columns);
+  std::vector<Text> cells(n * width);
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t c = 0; c < width; ++c) {
+      cells[r * width + c] = w.ListCell(static_cast<int>(r), static_cast<int>(c));
+    }
+  }
+  std::vector<std::uint32_t> order(n);
+  {
+    std::vector<std::pair<Text, std::uint32_t>> keys;
+    keys.reserve(n);
+    const bool hasKey = column >= 0 && column < columns;
+    for (std::size_t r = 0; r < n; ++r) {
+      keys.emplace_back(hasKey ? cells[r * width + static_cast<std::size_t>(column)] : Text(),
+                        static_cast<std::uint32_t>(r));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+      return ascending ? p.platform.CompareText(a.first, b.first) < 0
+                       : p.platform.CompareText(b.first, a.first) < 0;
+    });
+    for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].second;
+  }
+  std::vector<std::vector<Text>> rows(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto from = std::make_move_iterator(cells.begin() + static_cast<std::ptrdiff_t>(order[i] * width));
+    rows[i].assign(from, from + static_cast<std::ptrdiff_t>(width));
+  }
+  cells = {};
   w.ListReplaceRows(rows);
   // The arrow shows the direction the rows now have: up for ascending.
   if (p.lastSortColumn != column) w.ListSetSortArrow(p.lastSortColumn, -1);

@@ -347,7 +347,9 @@ bool TableStore::Spoil() {
 }
 
 bool TableStore::Write(std::int64_t offset, const void* data, std::size_t size) {
-  if (!journal_.Save(offset, static_cast<std::int64_t>(size)) || !journal_.Sync()) return Spoil();
+  if (!journal_.Save(offset, static_cast<std::int64_t>(size)) || (journal_.Reaches(offset) && !journal_.Sync())) {
+    return Spoil();
+  }
   wrote_ = true;
   return file_.WriteAt(offset, data, size) || Spoil();
 }
