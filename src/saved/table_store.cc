@@ -362,13 +362,13 @@ bool TableStore::LockWholeForChange() {
 }
 
 // Purge and Clear leave the records they remove past the count until their
-// change stands, as the journal does not keep them; should the cut fail, the
-// next Open makes it.
+// change stands, as the journal does not keep them. The cut needs no flush:
+// should it fail or be lost, the next Open makes it.
 void TableStore::CutAfterLastRecord() {
   std::int32_t count = 0;
   if (!wholeLock_ || !ReadInt(fmt::kRecordCountAt, &count)) return;
   const std::int64_t end = RecordOffset(std::int64_t{std::max(count, 0)} + 1);
-  if (file_.Length() > end && file_.Truncate(end)) file_.Sync();
+  if (file_.Length() > end) file_.Truncate(end);
 }
 
 // --- Fields ---
