@@ -23,9 +23,6 @@ constexpr int kPauseMs = 20;
 // least one record), whatever the size of the table.
 constexpr std::int64_t kPurgeChunkBytes = 163840;
 
-// AddBlank writes a new record's zero bytes in pieces of this size.
-constexpr std::size_t kZeroPiece = 65536;
-
 // A record of more than this is no table this program could have made, and
 // it would make every add write that much.
 constexpr std::int32_t kMaxRecordSize = 65536;
@@ -315,6 +312,7 @@ bool TableStore::CommitChange() {
     // The journal is still there: undo the change now rather than at the
     // next open.
     Journal::Recover(path_, file_);
+    wholeLock_.reset();
     position_ = positionAtBegin_;
     return false;
   }
@@ -347,9 +345,9 @@ bool TableStore::Spoil() {
 }
 
 bool TableStore::Write(std::int64_t offset, const void* data, std::size_t size) {
-  if (!journal_.Save(offset, static_cast<std::int64_t>(size)) || (journal_.Reaches(offset) && !journal_.Sync())) {
-    return Spoil();
-  }
+  const bool kept = journal_.Save(offset, static_cast<std::int64_t>(size)) &&
+                    (!journal_.Reaches(offset) || journal_.Sync());
+  if (!kept) return Spoil();
   wrote_ = true;
   return file_.WriteAt(offset, data, size) || Spoil();
 }
@@ -496,15 +494,9 @@ bool TableStore::AddBlank() {
     const std::int64_t record = RecordOffset(std::int64_t{count} + 1);
     FileLock recordLock(file_, record, 1);
     if (!recordLock.held() || file_.Length() < record) return false;
-    std::string zeros(std::min<std::size_t>(static_cast<std::size_t>(layout_.recordSize), kZeroPiece), '\0');
-    fmt::PutInt(zeros.data(), id);
-    for (std::int64_t done = 0; done < layout_.recordSize;) {
-      const std::size_t n = static_cast<std::size_t>(
-          std::min<std::int64_t>(layout_.recordSize - done, static_cast<std::int64_t>(zeros.size())));
-      if (!Write(record + done, zeros.data(), n)) return false;
-      if (done == 0) fmt::PutInt(zeros.data(), 0);
-      done += static_cast<std::int64_t>(n);
-    }
+    std::string blank(static_cast<std::size_t>(layout_.recordSize), '\0');
+    fmt::PutInt(blank.data(), id);
+    if (!Write(record, blank.data(), blank.size())) return false;
     fmt::PutInt(counts, count + 1);
     fmt::PutInt(counts + 4, id + 1);
     if (!Write(fmt::kRecordCountAt, counts, sizeof counts)) return false;
