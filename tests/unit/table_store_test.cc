@@ -658,6 +658,19 @@ TEST_F(TableTest, AChangeFailsWhileAnotherIsUnderWay) {
   other.RollbackChange();
   EXPECT_EQ(Bytes(), ReadFixture("saved/three.edb"));
   EXPECT_TRUE(table.WriteField(kNumberName, "Y"));
+  table.Close();
+
+  // A program that opens the table meanwhile leaves the running change
+  // alone: it is not taken for one left unfinished.
+  ASSERT_TRUE(other.BeginChange());
+  ASSERT_TRUE(other.GoTo(3));
+  ASSERT_TRUE(other.WriteField(kNumberName, "Z"));
+  ASSERT_TRUE(table.Open(path));
+  table.Close();
+  EXPECT_TRUE(other.CommitChange());
+  ASSERT_TRUE(table.Open(path));
+  ASSERT_TRUE(table.GoTo(3));
+  EXPECT_EQ(table.ReadField(1), "Z");
 }
 
 #ifndef _WIN32
