@@ -1,5 +1,5 @@
 // The driver of saved_bench.sh: makes a large saved-number table, purges it,
-// or reads it field by field as the list refill does, through TableStore.
+// or reads it in batches as the list refill does, through TableStore.
 // The script times it and measures its memory from outside.
 #include <cstdio>
 #include <cstdlib>
@@ -53,13 +53,12 @@ int Baseline(const char* file) {
 int Refill(const char* file) {
   tv::TableStore table;
   if (!table.Open(file)) return 1;
-  table.GoFirst();
-  const int fields = table.FieldCount();
   const int records = table.RecordCount();
   std::size_t bytes = 0;
-  for (int k = 1; k <= records; ++k) {
-    for (int j = 1; j <= fields; ++j) bytes += table.ReadField(j).size();
-    table.Skip();
+  for (int k = 1; k <= records; k += 4096) {
+    for (const auto& row : table.ReadRecords(k, 4096)) {
+      for (const auto& cell : row) bytes += cell.size();
+    }
   }
   table.Close();
   std::fprintf(stderr, "read %d records, %zu text bytes\n", records, bytes);

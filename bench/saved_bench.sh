@@ -4,7 +4,7 @@
 #    same file (goal: within 3x);
 #  - Purge's peak memory against the same program opening the table without
 #    purging (goal: under 1 MB more; it must not grow with the table);
-#  - reading 100,000 records field by field through TableStore, as the list
+#  - reading 100,000 records through TableStore in batches, as the list
 #    refill does, against cat of the same file.
 # Each time is the best of RUNS runs (3 by default), with the file cached.
 set -euo pipefail
@@ -58,4 +58,4 @@ echo "Purge peak memory: ${with} KB (10,000 records: ${small} KB); open only: ${
 cat "$work/list.edb" >/dev/null
 refill=$(best_of "$bench" refill "$work/list.edb")
 catting=$(best_of cat "$work/list.edb")
-echo "Refill reads, 100,000 records: ${refill} s; cat: ${catting} s; ratio $(ratio "$refill" "$catting")"
+echo "Refill reads (batches), 100,000 records: ${refill} s; cat: ${catting} s; ratio $(ratio "$refill" "$catting")"

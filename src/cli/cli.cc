@@ -22,6 +22,7 @@
 #include "saved/number_table.h"
 #include "saved/number_windows.h"
 #include "saved/saved_list.h"
+#include "saved/table_store.h"
 #include "text/text.h"
 
 namespace tv::cli {
@@ -276,15 +277,22 @@ void CheckSavedCommand(const std::vector<std::string>& args) {
   throw UsageError{"usage: saved list|add|edit|delete|clear|sort"};
 }
 
-// The remark a record keeps when an edit gives none: the one it has.
-Text StoredRemark(const SavedState& list, int row) {
-  for (std::size_t c = 0; c < list.columns.size(); ++c) {
-    if (EqualsIgnoreCase(list.columns[c], kRemarkField)) {
-      const auto& cells = list.rows[static_cast<std::size_t>(row)];
-      return c < cells.size() ? cells[c] : Text();
-    }
-  }
-  return {};
+// The number of records, and the remark a record keeps when an edit gives
+// none: the one it has.
+int RecordCount(SavedContext& saved) {
+  TableStore& t = saved.table();
+  t.Open(saved.platform.SavedNumberPath());
+  const int records = t.RecordCount();
+  t.Close();
+  return records;
+}
+
+Text StoredRemark(SavedContext& saved, int row) {
+  TableStore& t = saved.table();
+  t.Open(saved.platform.SavedNumberPath());
+  const Text remark = GoToRecord(t, row + 1) ? t.ReadField(kRemarkField) : Text();
+  t.Close();
+  return remark;
 }
 
 int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
@@ -293,9 +301,11 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   CheckSavedCommand(args);
   // Only the saved-number part of start-up: no network for these commands.
   WriteEmptyTableIfMissing(saved);
-  RefillList(saved);
   const std::string& cmd = args[0];
-  auto row = [&](const std::string& arg) { return ParseIndex(arg, "row", static_cast<int>(list.rows.size())); };
+  // A change ends with a refill of its own; before it, only the list and
+  // the sort need the rows, the others only how many records there are.
+  if (cmd == "list" || cmd == "sort") RefillList(saved);
+  auto row = [&](const std::string& arg) { return ParseIndex(arg, "row", RecordCount(saved)); };
   // A courier as the add and edit windows' drop-down names it.
   auto courier = [&](const std::string& arg) {
     const Text name = In(arg);
@@ -311,7 +321,7 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
     const int r = row(args[1]);
     const Text courierName = courier(args[3]);
     EditSavedNumber(saved, r, In(args[2]), courierName,
-                    args.size() > 4 ? In(args[4]) : StoredRemark(list, r));
+                    args.size() > 4 ? In(args[4]) : StoredRemark(saved, r));
   } else if (cmd == "delete") {
     const int r = row(args[1]);
     s.window().yes = true;  // the command itself is the user's answer

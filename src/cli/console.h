@@ -17,6 +17,9 @@ class ConsoleWindow : public MemoryWindow {
   bool yes;  // answer OK to questions
 
   MsgAnswer MessageBox(const Text& text, const Text& title, int style) override;
+  // The list is printed from the core's rows: a terminal keeps no copy.
+  void AddRow(const std::vector<Text>&) override {}
+  void ReplaceRows(const std::vector<std::vector<Text>>&) override {}
 
  private:
   CliIo& io_;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "saved/file.h"
 
@@ -53,6 +55,7 @@ bool SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
 }
 
 bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
+  if (file_detail::WriteFails()) return false;
   const auto* in = static_cast<const char*>(data);
   return MoveAll(offset, size, [&](std::size_t at, off_t where, std::size_t n) {
     return ::pwrite(handle_, in + at, n, where);
@@ -66,9 +69,19 @@ std::int64_t SharedFile::Length() {
 }
 
 bool SharedFile::Truncate(std::int64_t length) {
+  if (file_detail::WriteFails()) return false;
   int rc;
   do {
     rc = ::ftruncate(handle_, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool SharedFile::Sync() {
+  if (file_detail::WriteFails()) return false;
+  int rc;
+  do {
+    rc = ::fdatasync(handle_);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
@@ -92,6 +105,72 @@ bool SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
 
 void SharedFile::Unlock(std::int64_t offset, std::int64_t length) {
   if (handle_ >= 0) SetLock(handle_, F_UNLCK, offset, length);
+}
+
+// The hold is a lock of the whole file. Its holder removes the file before
+// it lets go, so a lock won on a file that has meanwhile been removed (or
+// replaced) holds nothing: then it is given up and, when creating, tried
+// again on the file now at the path.
+SharedFile::Hold SharedFile::OpenHeld(const std::filesystem::path& path, bool create) {
+  Close();
+  if (create && file_detail::WriteFails()) return Hold::kFailed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ENOENT ? Hold::kMissing : Hold::kFailed;
+    if (!SetLock(fd, F_WRLCK, 0, kToEnd)) {
+      const bool busy = errno == EAGAIN || errno == EACCES;
+      ::close(fd);
+      return busy ? Hold::kBusy : Hold::kFailed;
+    }
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      handle_ = fd;
+      return Hold::kHeld;
+    }
+    ::close(fd);
+    if (!create) return Hold::kMissing;
+  }
+  return Hold::kBusy;
+}
+
+bool SharedFile::RemoveHeld(const std::filesystem::path& path) {
+  if (file_detail::WriteFails()) {
+    Close();
+    return false;
+  }
+  const bool removed = ::unlink(path.c_str()) == 0;
+  Close();
+  return removed;
+}
+
+bool SyncDirectory(const std::filesystem::path& dir) {
+  if (file_detail::WriteFails()) return false;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool CreateWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  using file_detail::WriteFails;
+  std::string temp = path.string() + ".new-XXXXXX";
+  const int fd = WriteFails() ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return false;
+  bool ok = !WriteFails() && MoveAll(0, bytes.size(), [&](std::size_t at, off_t where, std::size_t n) {
+    return ::pwrite(fd, bytes.data() + at, n, where);
+  });
+  ok = ok && !WriteFails() && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  // link() gives the complete file its name only when the name is free.
+  ok = ok && !WriteFails() && ::link(temp.c_str(), path.c_str()) == 0;
+  ::unlink(temp.c_str());
+  if (ok) SyncDirectory(path.parent_path());
+  return ok;
 }
 
 }  // namespace tv

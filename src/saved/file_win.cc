@@ -71,6 +71,7 @@ bool SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
 }
 
 bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
+  if (file_detail::WriteFails()) return false;
   const auto* in = static_cast<const char*>(data);
   return MoveAll(offset, size, [&](std::size_t at, OVERLAPPED* where, DWORD n, DWORD* moved) {
     return ::WriteFile(H(handle_), in + at, n, moved, where);
@@ -84,9 +85,15 @@ std::int64_t SharedFile::Length() {
 }
 
 bool SharedFile::Truncate(std::int64_t length) {
+  if (file_detail::WriteFails()) return false;
   LARGE_INTEGER to;
   to.QuadPart = length;
   return ::SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN) && ::SetEndOfFile(H(handle_));
+}
+
+bool SharedFile::Sync() {
+  if (file_detail::WriteFails()) return false;
+  return ::FlushFileBuffers(H(handle_)) != 0;
 }
 
 bool SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
@@ -104,6 +111,62 @@ void SharedFile::Unlock(std::int64_t offset, std::int64_t length) {
   DWORD low, high;
   RangeLength(length, &low, &high);
   ::UnlockFileEx(H(handle_), 0, low, high, &ov);
+}
+
+// The hold is the file opened without sharing: every other open fails
+// with a sharing violation until the handle is closed, which the system does
+// when the process ends.
+SharedFile::Hold SharedFile::OpenHeld(const std::filesystem::path& path, bool create) {
+  Close();
+  if (create && file_detail::WriteFails()) return Hold::kFailed;
+  const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                 create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    switch (::GetLastError()) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_ACCESS_DENIED:  // also a file whose removal is pending
+        return Hold::kBusy;
+      case ERROR_FILE_NOT_FOUND:
+        return Hold::kMissing;
+      default:
+        return Hold::kFailed;
+    }
+  }
+  handle_ = h;
+  return Hold::kHeld;
+}
+
+// Marked for removal through the handle, the file goes when the handle is
+// closed; being held, nobody can open it in between.
+bool SharedFile::RemoveHeld(const std::filesystem::path&) {
+  FILE_DISPOSITION_INFO remove = {};
+  remove.DeleteFile = TRUE;
+  const bool marked = !file_detail::WriteFails() &&
+                      ::SetFileInformationByHandle(H(handle_), FileDispositionInfo, &remove, sizeof remove);
+  Close();
+  return marked;
+}
+
+bool SyncDirectory(const std::filesystem::path&) { return true; }
+
+bool CreateWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  using file_detail::WriteFails;
+  std::filesystem::path temp = path;
+  temp += L".new";
+  const HANDLE h = WriteFails() ? INVALID_HANDLE_VALUE
+                                : ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = !WriteFails() &&
+            MoveAll(0, bytes.size(), [&](std::size_t at, OVERLAPPED* where, DWORD n, DWORD* moved) {
+              return ::WriteFile(h, bytes.data() + at, n, moved, where);
+            });
+  ok = ok && !WriteFails() && ::FlushFileBuffers(h);
+  ok = ::CloseHandle(h) && ok;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+  ok = ok && !WriteFails() && ::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!ok) ::DeleteFileW(temp.c_str());
+  return ok;
 }
 
 }  // namespace tv

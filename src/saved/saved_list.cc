@@ -1,9 +1,12 @@
 #include "saved/saved_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 
 #include "couriers/couriers.h"
+#include "saved/file.h"
 #include "saved/number_table.h"
 #include "saved/saved_texts.h"
 #include "saved/table_store.h"
@@ -14,7 +17,8 @@ namespace {
 
 constexpr int kColumnWidth = 80;        // each column as it is added
 constexpr int kNumberColumnWidth = 90;  // column 0 once filled
-constexpr int kWrittenColumns = 3;      // number, courier, remark
+// The refill reads this many records at a time, with one read each time.
+constexpr int kRefillBatch = 4096;
 
 bool Report(SavedContext& s, bool ok, const texts::Outcome& o) {
   s.Tell(ok ? o.ok : o.failed);
@@ -48,7 +52,9 @@ void WriteEmptyTableIfMissing(SavedContext& s) {
     return;
   }
   std::filesystem::create_directories(path.parent_path(), ec);
-  s.platform.WriteFileBytes(path, EmptyNumberTable());
+  // Made whole under another name and then named, never over a file that
+  // appeared meanwhile: a full disk leaves no empty or partial table behind.
+  CreateWholeFile(path, EmptyNumberTable());
 }
 
 void RefillList(SavedContext& s) {
@@ -68,13 +74,18 @@ void RefillList(SavedContext& s) {
   // A handler run by the event pump may end with a refill of its own, which
   // rebuilds the list and closes the table; this refill then stops, as
   // further rows would stand for no record.
-  for (int k = 1; k <= records && t.IsOpen(); ++k) {
-    std::vector<Text> cells;
-    for (int j = 1; j <= fields; ++j) cells.push_back(t.ReadField(j));
-    s.state.rows.push_back(std::move(cells));
-    v.AddRow(s.state.rows.back());
-    s.platform.PumpEvents();
-    t.Skip();
+  // The records come in batches, each with one read, rather than a read
+  // per field.
+  for (int k = 1; k <= records && t.IsOpen();) {
+    auto batch = t.ReadRecords(k, std::min(kRefillBatch, records - k + 1));
+    if (batch.empty()) break;
+    for (std::vector<Text>& cells : batch) {
+      s.state.rows.push_back(std::move(cells));
+      v.AddRow(s.state.rows.back());
+      s.platform.PumpEvents();
+      ++k;
+      if (!t.IsOpen()) break;
+    }
   }
   t.Close();
   if (fields >= 1) v.SetColumnWidth(0, kNumberColumnWidth);
@@ -88,10 +99,20 @@ bool AddSavedNumber(SavedContext& s, const Text& number, const Text& courier, co
   }
   TableStore& t = s.table();
   t.Open(s.platform.SavedNumberPath());
-  // Without a new record the current one is another: nothing is written
-  // then. Each write must succeed for the add to be reported as done.
-  const bool added = t.AddBlank() && t.WriteField(kNumberField, number) &&
-                     t.WriteField(kCompanyField, courier) && t.WriteField(kRemarkField, remark);
+  // The new record and its three fields are one change, kept only when the
+  // remark was written: a failed add leaves no blank record. All three
+  // writes are made (a table may lack a field); the add stands or falls
+  // with the remark's write, and with no write having failed on the way.
+  // Without a new record the current one is another: nothing is written then.
+  bool added = false;
+  {
+    TableStore::Change change(t);
+    if (change.Begun() && t.AddBlank()) {
+      t.WriteField(kNumberField, number);
+      t.WriteField(kCompanyField, courier);
+      added = t.WriteField(kRemarkField, remark) && change.Commit();
+    }
+  }
   Report(s, added, texts::kAddOutcome);
   RefillList(s);
   return added;
@@ -111,7 +132,12 @@ bool DeleteSavedNumber(SavedContext& s, int row) {
   if (s.boxes.Show(texts::kAskDelete) != MsgAnswer::Ok) return false;
   TableStore& t = s.table();
   t.Open(s.platform.SavedNumberPath());
-  const bool deleted = GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge();
+  bool deleted = false;
+  {
+    // The mark and the purge are one change.
+    TableStore::Change change(t);
+    deleted = change.Begun() && GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge() && change.Commit();
+  }
   Report(s, deleted, texts::kDeleteOutcome);
   RefillList(s);
   return deleted;
@@ -132,12 +158,23 @@ bool SortSaved(SavedContext& s, int column) {
   const int rowCount = static_cast<int>(rows.size());
   if (rowCount == 0) return true;
 
+  // The keys are sorted side by side with their rows' places, and the rows
+  // then moved into their new order once.
   const bool ascending = s.state.sortAscending;
+  std::vector<std::pair<const Text*, std::uint32_t>> keys;
+  keys.reserve(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    keys.emplace_back(&Cell(rows[r], column), static_cast<std::uint32_t>(r));
+  }
   PlatformPort& platform = s.platform;
-  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return ascending ? platform.CompareText(Cell(a, column), Cell(b, column)) < 0
-                     : platform.CompareText(Cell(b, column), Cell(a, column)) < 0;
+  std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    return ascending ? platform.CompareText(*a.first, *b.first) < 0
+                     : platform.CompareText(*b.first, *a.first) < 0;
   });
+  std::vector<std::vector<Text>> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& key : keys) sorted.push_back(std::move(rows[key.second]));
+  rows = std::move(sorted);
   s.list.ReplaceRows(rows);
   // The arrow shows the direction the rows now have: up for ascending.
   if (s.state.lastSortColumn != column) s.list.SetSortArrow(s.state.lastSortColumn, SavedListView::kNoArrow);
@@ -145,23 +182,14 @@ bool SortSaved(SavedContext& s, int column) {
   s.state.lastSortColumn = column;
 
   // The records take the order of the rows, each keeping its id. Every
-  // record is rewritten with one write, so none mixes two rows; one that
-  // fails does not stop the others. With fewer records than rows (another
-  // program removed some) nothing is written, as the rows no longer stand
-  // for the records.
+  // record is rewritten with one write, so none mixes two rows, and all of
+  // them as one change: when any cannot be, none is, as a partial write-back
+  // would leave some rows twice and others lost. With fewer records than
+  // rows (another program removed some) nothing is written, as the rows no
+  // longer stand for the records. Fields the table lacks are left out.
   TableStore& t = s.table();
   t.Open(s.platform.SavedNumberPath());
-  const bool fits = t.RecordCount() >= rowCount;
-  bool saved = fits;
-  for (int i = 1; fits && i <= rowCount; ++i) {
-    const auto& row = rows[static_cast<std::size_t>(i - 1)];
-    static_assert(kWrittenColumns == 3);
-    if (!t.GoTo(i) || !t.WriteFields({{kNumberField, Cell(row, 0)},
-                                      {kCompanyField, Cell(row, 1)},
-                                      {kRemarkField, Cell(row, 2)}})) {
-      saved = false;
-    }
-  }
+  const bool saved = t.WriteRows({kNumberField, kCompanyField, kRemarkField}, rows);
   t.Close();
   if (!saved) s.Tell(texts::kSortNotSaved);
   return saved;

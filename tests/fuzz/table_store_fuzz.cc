@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to TableStore as a table file: Open, then the reads
-// that a list refill makes. Checks that nothing crashes, that a file which
-// fails its checks is left byte for byte as it was, and that an opened file
-// was at most repaired (its record count lowered, bytes after the last
-// record cut off).
+// that a list refill makes, one by one and in batches. Checks that nothing
+// crashes, that a file which fails its checks is left byte for byte as it
+// was, and that an opened file was at most repaired (its record count
+// lowered, bytes after the last record cut off).
 #include <unistd.h>
 
 #include <cstdint>
@@ -51,6 +51,10 @@ void ReadAll(tv::TableStore& table) {
       table.ReadField(table.FieldName(j));
     }
   }
+  // The refill's batches, and batches that run past the end.
+  table.ReadRecords(1, 64);
+  table.ReadRecords(records, 2);
+  table.ReadRecords(records + 1, 1);
   table.GoFirst();
   for (int k = 0; k <= records && k <= 64; ++k) {
     if (!table.Skip()) break;

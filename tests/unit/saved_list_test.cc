@@ -195,10 +195,11 @@ TEST_F(ListTest, SortingNeverTakesTextBackFromTheList) {
   EXPECT_EQ(table.ReadField("备注"), "\xFF\xA1\x40");
 }
 
-TEST_F(ListTest, AWriteBackThatFailsIsReported) {
+TEST_F(ListTest, AWriteBackThatFailsIsReportedAndWritesNothing) {
   StartWithThree();
   // The table is open (as the edit window leaves it) and another program
-  // holds record 2: the other records are still rewritten.
+  // holds record 2: rewriting the others would leave one row twice and
+  // lose another, so none is rewritten.
   {
     ASSERT_TRUE(t.program.saved.table().Open(path));
     SharedFile other;
@@ -207,8 +208,7 @@ TEST_F(ListTest, AWriteBackThatFailsIsReported) {
     SortByColumn(t.program.saved, 1);
   }
   EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"排序结果保存失败！", "错误", 48}}));
-  const std::string sorted = ReadFixture("saved/three_sorted_by_company.edb");
-  EXPECT_EQ(Table(), sorted.substr(0, 468) + ReadFixture("saved/three.edb").substr(468, 136) + sorted.substr(604));
+  EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
 
   std::filesystem::remove(path);
   SortByColumn(t.program.saved, 1);
@@ -440,6 +440,90 @@ TEST_F(ListTest, AFailedAddWritesIntoNoOtherRecord) {
   OnAddButton(t.program.saved, t.dialog);
   EXPECT_EQ(Messages().back(), (ShownMessage{"添加失败！", "添加失败", 64}));
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ListTest, AnAddThatFailsOnTheWayChangesNothing) {
+  // Every write failing in turn, the first one, then the second, and so on
+  // (a full disk): each failed add is reported and leaves the table as it
+  // was; the first add that meets no failure is made.
+  WriteTable(ReadFixture("saved/three.edb"));
+  for (int k = 0;; ++k) {
+    SCOPED_TRACE("writes before the failure: " + std::to_string(k));
+    ASSERT_LT(k, 100);
+    t.dialog.number = "GJ1";
+    t.dialog.remark = "r";
+    FailFileWritesAfter(k, true);
+    OnAddButton(t.program.saved, t.dialog);
+    FailFileWritesAfter(-1);
+    if (Messages().back().text == "添加成功！") break;
+    EXPECT_EQ(Messages().back(), (ShownMessage{"添加失败！", "添加失败", 64}));
+    EXPECT_EQ(Table(), ReadFixture("saved/three.edb"));
+    EXPECT_EQ(t.window.rows, (Rows{kRow1, kRow2, kRow3}));
+  }
+  EXPECT_EQ(t.window.rows, (Rows{kRow1, kRow2, kRow3, {"GJ1", "中通", "r"}}));
+}
+
+TEST_F(ListTest, ATableIsMadeWholeOrNotAtAll) {
+  // The disk is full when the first table would be written: no table, not
+  // even an empty file, so that it is written once there is room.
+  std::filesystem::remove(path);
+  for (int k = 0; k < 3; ++k) {
+    FailFileWritesAfter(k);
+    WriteEmptyTableIfMissing(t.program.saved);
+    FailFileWritesAfter(-1);
+    EXPECT_FALSE(std::filesystem::exists(path)) << k;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                          std::filesystem::directory_iterator()),
+            0);
+  WriteEmptyTableIfMissing(t.program.saved);
+  EXPECT_EQ(Table(), ReadFixture("saved/empty.edb"));
+}
+
+// --- Tables of another shape ---
+
+// The three-record table with one field renamed (the name's 4 bytes at
+// `at`), so that the table lacks the field of that name.
+std::string RenamedField(std::size_t at) {
+  std::string three = ReadFixture("saved/three.edb");
+  return three.replace(at, 4, std::string("Ex\0\0", 4));
+}
+
+TEST_F(ListTest, AnAddIntoATableWithoutANumberFieldMakesTheOtherWrites) {
+  WriteTable(RenamedField(116));  // 单号 is "Ex"
+  t.dialog.number = "GJ1";
+  t.dialog.remark = "r";
+  t.dialog.choice = 16;  // EMS
+  OnAddButton(t.program.saved, t.dialog);
+  EXPECT_EQ(Messages(), (std::vector<ShownMessage>{{"添加成功！", "添加成功", 64}}));
+  EXPECT_EQ(t.window.rows.back(), (std::vector<Text>{"", "EMS", "r"}));
+
+  // Without 备注 the add fails by the remark's write, and changes nothing.
+  WriteTable(RenamedField(260));
+  t.dialog.number = "GJ1";
+  OnAddButton(t.program.saved, t.dialog);
+  EXPECT_EQ(Messages().back(), (ShownMessage{"添加失败！", "添加失败", 64}));
+  EXPECT_EQ(Table(), RenamedField(260));
+}
+
+TEST_F(ListTest, ASortOfATableWithoutARemarkFieldWritesTheFieldsItHas) {
+  WriteTable(RenamedField(260));  // 备注 is "Ex"
+  RefillList(t.program.saved);
+  SortByColumn(t.program.saved, 1);  // ascending: 联邦国内, 顺丰, 中通
+  EXPECT_TRUE(Messages().empty());
+  // 单号 and 公司 take the rows' order; the third field stays where it was.
+  const std::string three = ReadFixture("saved/three.edb");
+  const std::string sorted = ReadFixture("saved/three_sorted_by_company.edb");
+  std::string expected = RenamedField(260);
+  for (std::size_t r : {0u, 1u, 2u}) {
+    const std::size_t at = 332 + 136 * r;
+    expected.replace(at + 4, 32, sorted.substr(at + 4, 32));
+  }
+  EXPECT_EQ(Table(), expected);
+  RefillList(t.program.saved);
+  EXPECT_EQ(t.window.rows, (Rows{{"LB300", "联邦国内", "备注"},
+                                 {"SF100", "顺丰", "第一行\r\n第二行"},
+                                 {"ZT200", "中通", "国内件"}}));
 }
 
 // --- The edit window ---

@@ -13,9 +13,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
+
+#include <random>
 
 #include "saved/number_table.h"
 #include "support/test_support.h"
@@ -129,6 +133,14 @@ std::vector<DamagedCase> DamagedCases() {
        true, Patched(empty, 136, Le32(1) + Le32(4) + Le32(0))},
       {"text of width 0", Patched(empty, 144, Le32(0)), false, ""},
       {"negative offset", Patched(empty, 140, Le32(-1)), false, ""},
+      {"record size 2^31-1", Patched(empty, 24, Le32(0x7FFFFFFF)), false, ""},
+      {"record size 64 KiB + 1", Patched(empty, 24, Le32(65537)), false, ""},
+      {"record size 64 KiB", Patched(empty, 24, Le32(65536)), true, Patched(empty, 24, Le32(65536))},
+      {"a field reaching past the record", Patched(empty, 260 + 28, Le32(101)), false, ""},
+      {"a field starting at the record's end", Patched(empty, 260 + 24, Le32(136) + Le32(1)), false, ""},
+      {"a field ending at the record's end", Patched(empty, 260 + 24, Le32(135) + Le32(1)),
+       true, Patched(empty, 260 + 24, Le32(135) + Le32(1))},
+      {"a field of another type past the record", Patched(empty, 188 + 20, Le32(3) + Le32(200)), false, ""},
       {"count 5 over 3 and a half records", Patched(three, 16, Le32(5)) + half,
        true, three},
       {"trailing half record", three + half, true, three},
@@ -256,16 +268,16 @@ TEST_F(TableTest, NamesMatchWithoutRegardToAsciiCase) {
   EXPECT_EQ(table.ReadField(3), "n");
 }
 
-TEST_F(TableTest, FieldsThatAreNotTextInsideTheRecordAreNeitherReadNorWritten) {
+TEST_F(TableTest, FieldsThatAreNotTextAreNeitherReadNorWritten) {
   std::string three = ReadFixture("saved/three.edb");
-  three = Patched(three, 260 + 28, Le32(101));  // 备注 would reach into the next record
-  three = Patched(three, 188 + 20, Le32(3));    // 公司 is not a text field
+  three = Patched(three, 188 + 20, Le32(3));  // 公司 is not a text field
   Start(three);
-  EXPECT_EQ(table.ReadField(3), "");
   EXPECT_EQ(table.ReadField(2), "");
-  EXPECT_FALSE(table.WriteField("\xb1\xb8\xd7\xa2", "X"));
+  EXPECT_FALSE(table.WriteField("\xb9\xab\xcb\xbe", "X"));
   EXPECT_FALSE(table.Modify({"X", "Y"}));
   EXPECT_EQ(table.ReadField(1), "SF100");
+  EXPECT_EQ(table.ReadRecords(1, 1),
+            (std::vector<std::vector<std::string>>{{"SF100", "", "\xb1\xb8\xd7\xa2"}}));
   table.Close();
   EXPECT_EQ(Bytes(), three);
 }
@@ -283,13 +295,35 @@ TEST_F(TableTest, OnlyARecordWholeInTheFileIsRead) {
   EXPECT_EQ(table.ReadField("\xb5\xa5\xba\xc5"), "");  // 单号
   ASSERT_TRUE(table.GoTo(2));
   EXPECT_EQ(table.ReadField(1), "ZT200");
-  table.Close();
+  // Read together, the cut record gives empty texts.
+  EXPECT_EQ(table.ReadRecords(2, 5),
+            (std::vector<std::vector<std::string>>{
+                {"ZT200", "\xd6\xd0\xcd\xa8", "\xb5\xda\xd2\xbb\xd0\xd0\r\n\xb5\xda\xb6\xfe\xd0\xd0"},
+                {"", "", ""}}));
+}
 
-  // A record of 2 GB with a field nearly as wide, and no records: reading
-  // the field past the end must not first ask for its width in memory.
-  Start(Patched(Patched(ReadFixture("saved/empty.edb"), 24, Le32(0x7FFFFFFF)), 260 + 28,
-                Le32(0x7FFFFF00)));
-  EXPECT_EQ(table.ReadField(3), "");
+TEST_F(TableTest, ReadRecordsReadsWhatReadFieldReads) {
+  Start(ReadFixture("saved/three.edb"));
+  ASSERT_TRUE(table.GoTo(2));
+  const std::vector<std::vector<std::string>> all = {
+      {"SF100", "\xcb\xb3\xb7\xe1", "\xb1\xb8\xd7\xa2"},
+      {"ZT200", "\xd6\xd0\xcd\xa8", "\xb5\xda\xd2\xbb\xd0\xd0\r\n\xb5\xda\xb6\xfe\xd0\xd0"},
+      {"LB300", "\xc1\xaa\xb0\xee\xb9\xfa\xc4\xda", "\xb9\xfa\xc4\xda\xbc\xfe"}};
+  EXPECT_EQ(table.ReadRecords(1, 100), all);
+  EXPECT_EQ(table.ReadRecords(3, 1), std::vector<std::vector<std::string>>{all[2]});
+  EXPECT_TRUE(table.ReadRecords(4, 1).empty());
+  EXPECT_TRUE(table.ReadRecords(0, 1).empty());
+  EXPECT_EQ(table.ReadField(1), "ZT200");  // the position stays
+
+  // Another holder has record 2: the records read with it come back empty,
+  // as ReadField gives nothing for a record it cannot lock.
+  SharedFile other;
+  ASSERT_TRUE(other.Open(path));
+  ASSERT_TRUE(other.TryLock(468, 1));
+  EXPECT_EQ(table.ReadRecords(2, 2), (std::vector<std::vector<std::string>>(2, {"", "", ""})));
+  EXPECT_EQ(table.ReadRecords(3, 1), std::vector<std::vector<std::string>>{all[2]});
+  table.Close();
+  EXPECT_TRUE(table.ReadRecords(1, 1).empty());
 }
 
 // --- Writing ---
@@ -314,6 +348,28 @@ TEST_F(TableTest, TextsLongerThanTheFieldKeepWholeCharacters) {
     EXPECT_EQ(table.ReadField(1), c.stored);
     const std::string field = Bytes().substr(332 + 4, 20);
     EXPECT_EQ(field, c.stored + std::string(20 - c.stored.size(), '\0'));
+  }
+}
+
+TEST_F(TableTest, ModifyEndsEveryShorterTextWithItsNul) {
+  const std::string n20 = "12345678901234567890";
+  struct Case {
+    std::string text, field;  // the 20 bytes of 单号 afterwards, over n20
+  };
+  const Case cases[] = {
+      {"1234567890123456789", std::string("1234567890123456789\0", 20)},  // one byte short
+      {"ABC", std::string("ABC\0", 4) + "5678901234567890"},
+      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
+      {"123456789012345678\xb9\xfa", "123456789012345678\xb9\xfa"},
+      {"1234567890123456789\xb9\xfa", std::string("1234567890123456789\0", 20)},  // 国 left out
+  };
+  Start(ReadFixture("saved/three.edb"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(table.WriteField("\xb5\xa5\xba\xc5", n20));
+    ASSERT_TRUE(table.Modify({c.text}));
+    EXPECT_EQ(Bytes().substr(332 + 4, 20), c.field);
+    EXPECT_EQ(table.ReadField(1), std::string(c.field.c_str()));  // up to the NUL
   }
 }
 
@@ -492,6 +548,188 @@ TEST_F(TableTest, HeldLocksMakeOperationsFailAndCountReadsWaitAWhile) {
   EXPECT_EQ(Bytes(), Patched(ReadFixture("saved/empty.edb"), 20, Le32(37)));
 }
 
+// --- Changes are all or nothing ---
+
+const std::string kNumberName = "\xb5\xa5\xba\xc5";   // 单号
+const std::string kCompanyName = "\xb9\xab\xcb\xbe";  // 公司
+const std::string kRemarkName = "\xb1\xb8\xd7\xa2";   // 备注
+constexpr int kManyRecords = 3000;
+
+// A table of kManyRecords records: ids 34 on, numbers N1, N2, ..., the
+// courier EMS and remarks "remark <k>".
+std::string ManyRecords() {
+  std::string bytes =
+      Patched(ReadFixture("saved/empty.edb"), 16, Le32(kManyRecords) + Le32(34 + kManyRecords));
+  for (int k = 1; k <= kManyRecords; ++k) {
+    bytes += Patched(Patched(Record(33 + k, Numbered("N", k)), 24, "EMS"), 36, Numbered("remark ", k));
+  }
+  return bytes;
+}
+
+// Each change the program makes, on the table of ManyRecords.
+struct ChangeCase {
+  const char* name;
+  bool (*run)(TableStore&);
+};
+const ChangeCase kChanges[] = {
+    {"add",
+     [](TableStore& t) {
+       TableStore::Change change(t);
+       if (!change.Begun() || !t.AddBlank()) return false;
+       t.WriteField(kNumberName, "ADDED");
+       t.WriteField(kCompanyName, "DHL");
+       return t.WriteField(kRemarkName, "new") && change.Commit();
+     }},
+    {"edit", [](TableStore& t) { return t.GoTo(1500) && t.Modify({"EDITED", "TNT", "changed"}); }},
+    {"delete and purge",
+     [](TableStore& t) {
+       TableStore::Change change(t);
+       return change.Begun() && t.GoTo(1200) && t.MarkDeleted() && t.Purge() && change.Commit();
+     }},
+    {"sort write-back",
+     [](TableStore& t) {
+       auto rows = t.ReadRecords(1, kManyRecords);
+       std::reverse(rows.begin(), rows.end());
+       return t.WriteRows({kNumberName, kCompanyName, kRemarkName}, rows);
+     }},
+    {"clear", [](TableStore& t) { return t.Clear(); }},
+};
+
+// Opens the table as the next program would, which plays back what a change
+// left unfinished, and gives the file then.
+std::string Reopened(const std::filesystem::path& path) {
+  TableStore next;
+  EXPECT_TRUE(next.Open(path));
+  next.Close();
+  EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+  return ReadFileBytes(path);
+}
+
+TEST_F(TableTest, AChangeWhoseWriteFailsLeavesTheTableAsItWas) {
+  const std::string before = ManyRecords();
+  for (const ChangeCase& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, before);
+    ASSERT_TRUE(table.Open(path));
+    ASSERT_TRUE(c.run(table));
+    table.Close();
+    const std::string after = Bytes();
+    ASSERT_FALSE(after == before);
+
+    // The first write failing, then the second, and so on; once none fails
+    // the change is made. A write that fails alone (a full disk fails only
+    // what makes a file longer) undoes the change at once; a device that
+    // fails from then on leaves it for the next program to undo.
+    for (const bool onlyOne : {true, false}) {
+      SCOPED_TRACE(onlyOne ? "one write fails" : "every write from then on fails");
+      for (int k = 0;; ++k) {
+        SCOPED_TRACE("writes before the failure: " + std::to_string(k));
+        ASSERT_LT(k, 1000);
+        WriteBytes(path, before);
+        ASSERT_TRUE(table.Open(path));
+        FailFileWritesAfter(k, onlyOne);
+        const bool made = c.run(table);
+        FailFileWritesAfter(-1);
+        if (onlyOne && !made) {
+          EXPECT_TRUE(Bytes() == before);
+        }
+        table.Close();
+        const std::string then = Reopened(path);
+        if (made) {
+          EXPECT_TRUE(then == after);
+          break;
+        }
+        EXPECT_TRUE(then == before);
+      }
+    }
+  }
+}
+
+TEST_F(TableTest, AChangeFailsWhileAnotherIsUnderWay) {
+  Start(ReadFixture("saved/three.edb"));
+  TableStore other{clock};
+  const auto otherPath = dir.path() / "." / "Danhao.edb";  // the same table
+  ASSERT_TRUE(other.Open(otherPath));
+  ASSERT_TRUE(other.BeginChange());
+  ASSERT_TRUE(other.GoTo(2));
+  ASSERT_TRUE(other.WriteField(kNumberName, "X"));
+  EXPECT_FALSE(table.BeginChange());  // after waiting 2 s
+  EXPECT_FALSE(table.WriteField(kNumberName, "Y"));
+  other.RollbackChange();
+  EXPECT_EQ(Bytes(), ReadFixture("saved/three.edb"));
+  EXPECT_TRUE(table.WriteField(kNumberName, "Y"));
+  table.Close();
+
+  // A program that opens the table meanwhile leaves the running change
+  // alone: it is not taken for one left unfinished.
+  ASSERT_TRUE(other.BeginChange());
+  ASSERT_TRUE(other.GoTo(3));
+  ASSERT_TRUE(other.WriteField(kNumberName, "Z"));
+  ASSERT_TRUE(table.Open(path));
+  table.Close();
+  EXPECT_TRUE(other.CommitChange());
+  ASSERT_TRUE(table.Open(path));
+  ASSERT_TRUE(table.GoTo(3));
+  EXPECT_EQ(table.ReadField(1), "Z");
+}
+
+#ifndef _WIN32
+// Runs a change in a child process and, unless killAfterUs is negative,
+// kills it that many microseconds after it has opened the table. Gives how
+// long the change ran, in microseconds.
+std::int64_t RunChild(const std::filesystem::path& path, const ChangeCase& c, std::int64_t killAfterUs) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    TableStore t;
+    if (!t.Open(path)) ::_exit(2);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+    const bool made = c.run(t);
+    t.Close();
+    ::_exit(made ? 0 : 4);
+  }
+  ::close(ready[1]);
+  char byte;
+  const bool started = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  const auto start = std::chrono::steady_clock::now();
+  if (started && killAfterUs >= 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (killAfterUs < 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return -1;
+  const auto ran = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration_cast<std::chrono::microseconds>(ran).count();
+}
+
+TEST_F(TableTest, AChangeKilledAnywhereLeavesTheRecordsBeforeOrAfterIt) {
+  const std::string before = ManyRecords();
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (const ChangeCase& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, before);
+    const std::int64_t runs = RunChild(path, c, -1);
+    ASSERT_GE(runs, 0);
+    const std::string after = Bytes();
+    // Kills spread over the change's run, and a little beyond it.
+    std::uniform_int_distribution<std::int64_t> when(0, runs + runs / 4);
+    for (int kill = 0; kill < 40; ++kill) {
+      WriteBytes(path, before);
+      const std::int64_t at = when(random);
+      RunChild(path, c, at);
+      const std::string then = Reopened(path);
+      ASSERT_TRUE(then == before || then == after) << "killed after " << at << " us of " << runs;
+    }
+  }
+}
+#endif
+
 // --- Two programs adding to one table at once ---
 
 constexpr int kAddsPerWorker = 2000;
@@ -508,7 +746,8 @@ bool AwaitFile(const std::filesystem::path& file) {
 
 // A worker opens the table, says it is ready and waits for the word, so that
 // both add at the same time; then it adds kAddsPerWorker records numbered
-// "<tag><i>", trying again whenever the other program holds a lock.
+// "<tag><i>", trying again whenever the other program holds a lock or its
+// change.
 // Returns the exit code.
 int AddWorker(const std::filesystem::path& path, const std::string& tag) {
   TableStore table;
@@ -523,9 +762,13 @@ int AddWorker(const std::filesystem::path& path, const std::string& tag) {
   WriteBytes(path.parent_path() / ("ready-" + tag), "");
   if (!AwaitFile(path.parent_path() / "go")) return 3;
   for (int i = 0; i < kAddsPerWorker; ++i) {
-    if (!retry([&] { return table.AddBlank(); })) return 4;
+    // As the add window adds: the record and its number are one change.
     const std::string text = Numbered(tag, i);
-    if (!retry([&] { return table.WriteField(number, text); })) return 5;
+    const bool added = retry([&] {
+      TableStore::Change change(table);
+      return change.Begun() && table.AddBlank() && table.WriteField(number, text) && change.Commit();
+    });
+    if (!added) return 4;
   }
   table.Close();
   return 0;

@@ -1,0 +1,217 @@
+// The driver of saved_scaling_bench.sh: times, inside one process, what the
+// saved-number list does with a table of any size - a refill of the list, a
+// sort by a column (with its write-back), an add, an edit, a delete - and a
+// reference program that reads the file with one read and converts it into
+// the same rows. Each mode prints the seconds its operation took; the script
+// runs the modes side by side and measures peak memory from outside.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>  // also steady_clock; <chrono> itself cannot be built for code page 936
+#include <vector>
+
+#include "headless/memory_views.h"
+#include "platform/platform.h"
+#include "app/program.h"
+#include "ports/http.h"
+#include "saved/number_table.h"
+#include "saved/number_windows.h"
+#include "saved/saved_list.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<tv::Text>>;
+
+void PutInt(std::string& b, std::size_t at, std::int32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+std::int32_t GetInt(const char* at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(at[i]);
+  return static_cast<std::int32_t>(v);
+}
+
+// Couriers as the add window stores them (GBK): 顺丰, 中通, 联邦国际, EMS.
+const char* const kCouriers[] = {"\xcb\xb3\xb7\xe1", "\xd6\xd0\xcd\xa8", "\xc1\xaa\xb0\xee\xb9\xfa\xbc\xca", "EMS"};
+
+// A table of `count` records in no particular order: numbers spread over ten
+// digits, four couriers, remarks of a word (备注) and the record's number.
+int Make(const char* file, int count) {
+  std::string header = tv::EmptyNumberTable();
+  PutInt(header, 16, count);
+  PutInt(header, 20, 34 + count);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  std::string record(136, '\0');
+  for (int k = 1; k <= count; ++k) {
+    std::memset(record.data(), 0, record.size());
+    PutInt(record, 0, 33 + k);
+    const std::string number =
+        "SF" + std::to_string(1000000000 + (static_cast<std::int64_t>(k) * 7919 * 104729) % 999999937);
+    std::memcpy(record.data() + 4, number.data(), number.size());
+    const char* courier = kCouriers[k % 4];
+    std::memcpy(record.data() + 24, courier, std::strlen(courier));
+    const std::string remark = "\xb1\xb8\xd7\xa2 " + std::to_string(k);
+    std::memcpy(record.data() + 36, remark.data(), remark.size());
+    out.write(record.data(), static_cast<std::streamsize>(record.size()));
+  }
+  return out ? 0 : 1;
+}
+
+// The reference: one read of the whole file, then the same rows a refill
+// makes (each text field up to its NUL).
+Rows Reference(const char* file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const char* b = bytes.data();
+  const std::int64_t count = GetInt(b + 16), size = GetInt(b + 24), fields = GetInt(b + 112);
+  const std::int64_t start = 116 + 72 * fields;
+  Rows rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t r = 0; r < count; ++r) {
+    const char* record = b + start + r * size;
+    std::vector<tv::Text> cells;
+    cells.reserve(static_cast<std::size_t>(fields));
+    for (std::int64_t j = 0; j < fields; ++j) {
+      const char* d = b + 116 + 72 * j;
+      const char* at = record + GetInt(d + 24);
+      const auto width = static_cast<std::size_t>(GetInt(d + 28));
+      const void* nul = std::memchr(at, 0, width);
+      cells.emplace_back(at, nul ? static_cast<const char*>(nul) : at + width);
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+class BenchWindow final : public tv::MemoryWindow {
+ public:
+  tv::MsgAnswer MessageBox(const tv::Text& text, const tv::Text&, int) override {
+    messages.push_back(text);
+    return tv::MsgAnswer::Ok;
+  }
+  std::vector<tv::Text> messages;
+};
+
+class NoBrowser final : public tv::BrowserPort {
+ public:
+  void Navigate(const tv::Text&) override {}
+  void NavigateFile(const std::filesystem::path&) override {}
+  void Stop() override {}
+  void Print() override {}
+  void PrintPreview() override {}
+  void PageSetup() override {}
+};
+
+class NoHttp final : public tv::HttpPort {
+ public:
+  tv::HttpResult WebRequest(const tv::Text&, const tv::Text&, const std::optional<tv::Text>&, const tv::Text&,
+                            const tv::Text&, tv::Text*) override {
+    return {};
+  }
+  tv::HttpResult ScriptHttpRequest(const tv::Text&, const tv::Text&, bool, const tv::Text&,
+                                   const tv::Text&) override {
+    return {};
+  }
+  tv::HttpResult ScriptHttpPost(const tv::Text&, const tv::Text&, const tv::Text&) override { return {}; }
+  tv::HttpResult DownloadUrl(const tv::Text&) override { return {}; }
+};
+
+// The platform of this machine, with the table at a given path; with
+// `bytewise` the sort compares bytes instead of asking the system's
+// collation, to tell the sort's own cost from the comparisons'.
+class BenchPlatform final : public tv::PlatformPort {
+ public:
+  BenchPlatform(std::filesystem::path table, bool bytewise) : table_(std::move(table)), bytewise_(bytewise) {}
+  std::filesystem::path SavedNumberPath() override { return table_; }
+  std::filesystem::path SettingsPath() override { return table_.parent_path() / "set.ini"; }
+  std::filesystem::path ResultPagePath() override { return table_.parent_path() / "temp.htm"; }
+  bool WriteFileBytes(const std::filesystem::path&, const tv::Bytes&) override { return false; }
+  void DeleteFileAt(const std::filesystem::path&) override {}
+  int CompareText(const tv::Text& a, const tv::Text& b) override {
+    if (!bytewise_) return native_.CompareText(a, b);
+    const int r = a.compare(b);
+    return (r > 0) - (r < 0);
+  }
+  void OpenUrl(const tv::Text&) override {}
+  void PumpEvents() override {}
+  std::uint64_t TickCount() override { return native_.TickCount(); }
+  void SleepMs(int ms) override { native_.SleepMs(ms); }
+
+ private:
+  std::filesystem::path table_;
+  bool bytewise_;
+  tv::NativePlatform native_;
+};
+
+template <class Op>
+double Seconds(Op op) {
+  const auto start = std::chrono::steady_clock::now();
+  op();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int Run(const std::string& mode, const char* file, int arg) {
+  if (mode == "reference") {
+    std::size_t rows = 0;
+    std::printf("%.6f\n", Seconds([&] { rows = Reference(file).size(); }));
+    return rows > 0 ? 0 : 1;
+  }
+  BenchWindow window;
+  NoBrowser browser;
+  NoHttp http;
+  BenchPlatform platform(std::filesystem::absolute(file), mode == "sort-bytes");
+  tv::Program p(window, browser, http, platform);
+  double s = 0;
+  if (mode == "refill") {
+    s = Seconds([&] { tv::RefillList(p); });
+  } else {
+    // The list as the program shows it before the user acts on it.
+    tv::RefillList(p);
+    if (mode == "sort" || mode == "sort-bytes") {
+      s = Seconds([&] { tv::SortByColumn(p, arg); });
+    } else if (mode == "add") {
+      window.texts[tv::Ctl::编辑框_单号] = "SF0000000001";
+      window.texts[tv::Ctl::编辑框_备注] = "\xb1\xb8\xd7\xa2";
+      s = Seconds([&] { tv::OnAddButton(p); });
+    } else if (mode == "edit") {
+      p.editRecordNumber = arg + 1;
+      s = Seconds([&] {
+        tv::LoadEditWindow(p);
+        window.texts[tv::Ctl::编辑框_备注] = "edited";
+        tv::OnEditButton(p);
+      });
+    } else if (mode == "delete") {
+      window.selectedRow = arg;
+      s = Seconds([&] { tv::DeleteSelected(p); });
+    } else {
+      return 2;
+    }
+  }
+  std::printf("%.6f\n", s);
+  // Every operation here ends with a success message, or with none.
+  for (const tv::Text& m : window.messages) {
+    if (m.find("\xca\xa7\xb0\xdc") != tv::Text::npos) {  // 失败
+      std::fprintf(stderr, "%s failed\n", mode.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 2 ? argv[1] : "";
+  if (mode == "make" && argc == 4) return Make(argv[2], std::atoi(argv[3]));
+  if (argc == 3 || argc == 4) return Run(mode, argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
+  std::fprintf(stderr,
+               "usage: saved_scaling_driver make FILE RECORDS | reference FILE | refill FILE |\n"
+               "       sort FILE COLUMN | sort-bytes FILE COLUMN | add FILE | edit FILE ROW | delete FILE ROW\n");
+  return 2;
+}
