@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <thread>  // also steady_clock; <chrono> itself cannot be built for code page 936
+#include <chrono>
+#include <thread>
 
 #include "saved/table_format.h"
 
