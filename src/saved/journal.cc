@@ -5,7 +5,8 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>  // also steady_clock; <chrono> itself cannot be built for code page 936
+#include <chrono>
+#include <thread>
 
 namespace tv {
 

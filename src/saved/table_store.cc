@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "saved/table_format.h"
