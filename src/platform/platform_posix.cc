@@ -5,8 +5,9 @@
 // (~/.local/share and ~/.config when unset or not absolute). The result page
 // is written where no other user can place a link in its way: in
 // $XDG_RUNTIME_DIR/tarvolin when that is a directory of ours with mode 0700,
-// otherwise in a fresh directory made by mkdtemp under $TMPDIR (or /tmp),
-// which is removed again when it is left empty.
+// otherwise in $XDG_CACHE_HOME/tarvolin (~/.cache/tarvolin), held to the
+// same rule. Both are one stable place per user, so no run leaves a
+// directory of its own behind.
 //
 // Text is compared with ICU's collation for "zh" (pinyin order, as on a
 // Chinese Windows system), with Latin letters before Chinese as there. ICU
@@ -137,7 +138,6 @@ class IcuCollation {
 
 struct NativePlatform::State {
   std::optional<fs::path> resultDir;  // chosen at the first use
-  bool resultDirIsFresh = false;      // made by mkdtemp: removed at the end
   std::unique_ptr<IcuCollation> collation;  // loaded at the first comparison
   std::vector<pid_t> openers;  // xdg-open children not yet reaped
 
@@ -152,10 +152,9 @@ struct NativePlatform::State {
       ::mkdir(dir.c_str(), 0700);
       if (IsPrivateDir(dir)) return dir;
     }
-    std::string name = (DirFromEnv("TMPDIR").value_or("/tmp") / "tarvolin-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) return {};
-    resultDirIsFresh = true;
-    return name;
+    const fs::path cache = AppDir("XDG_CACHE_HOME", ".cache");
+    if (IsPrivateDir(cache)) return cache;
+    return {};
   }
 
 };
@@ -165,7 +164,6 @@ NativePlatform::NativePlatform(std::function<void()> pump)
 
 NativePlatform::~NativePlatform() {
   state_->ReapOpeners();
-  if (state_->resultDirIsFresh) ::rmdir(state_->resultDir->c_str());
 }
 
 fs::path NativePlatform::SavedNumberPath() {

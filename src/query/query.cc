@@ -137,7 +137,9 @@ std::vector<CourierResult> RunQuery(QueryContext& q) {
   if (AcceptInput(q)) {
     for (const CourierEntry& e : Catalogue()) {
       if (q.state.closing) return results;
-      if (q.view.IsTicked(e.index)) results.push_back(RunCourier(q, e));
+      if (!q.view.IsTicked(e.index)) continue;
+      if (q.onCourierStart) q.onCourierStart(e.index);
+      results.push_back(RunCourier(q, e));
     }
   }
   // Even a run refused for its input ends with a fresh EMS code, as the

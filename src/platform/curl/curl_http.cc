@@ -84,10 +84,26 @@ struct CurlHttp::State {
   };
   std::unique_ptr<Session> session;
 
+  std::string cookieFile;
+
   State(std::function<void()> p, Options options)
-      : pump(std::move(p)), limitMs(options.testOnlyLimitMs) {
+      : pump(std::move(p)), limitMs(options.testOnlyLimitMs), cookieFile(std::move(options.cookieFile)) {
     curl_share_setopt(cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    if (cookieFile.empty()) return;
+    const EasyHandle easy = NewEasy();
+    if (!easy) return;
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, cookieFile.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "RELOAD");
   }
+  ~State() {
+    if (cookieFile.empty()) return;
+    const EasyHandle easy = NewEasy();
+    if (!easy) return;
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEJAR, cookieFile.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "FLUSH");
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
   // A handle set up as every transport starts: the shared cookie store, the
   // program's user agent, a direct connection, redirects followed.

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ports/http.h"
 #include "net/url.h"
@@ -38,6 +39,10 @@ class CurlHttp : public HttpPort {
     // receiving) before it ends with TimedOut. The program always runs with
     // kTimeoutMs; only tests shorten it, so a silent server fails them fast.
     int testOnlyLimitMs = kTimeoutMs;
+    // A cookie file (Netscape format) the shared store is loaded from when
+    // the object is made and written back to when it goes, so a session
+    // outlives one process; "" keeps cookies in memory only.
+    std::string cookieFile = {};
   };
 
   // `pump` runs the front end's pending events; WebRequest calls it before
