@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -41,17 +43,24 @@ class CliEndToEnd : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
     ::setenv("HOME", home.path().c_str(), 1);
   }
 
-  CliRun Cli(std::vector<std::string> args) {
+  // Runs the command line in-process against the sandbox; `setup` may change
+  // what the terminal looks like to it.
+  CliRun Cli(std::vector<std::string> args, const std::function<void(cli::CliIo&)>& setup = {}) {
     args.insert(args.begin(), {"--sites", host});
     std::ostringstream out, err;
-    cli::CliIo io{out, err, [this](const std::filesystem::path& image) -> std::optional<std::string> {
+    cli::CliIo io{out, err,
+                  [this](const std::string& courier, const std::filesystem::path& image) -> std::optional<std::string> {
+                    askedFor.push_back(courier);
                     codeImage = image;
                     typedCode = server.LatestCode();
                     return typedCode;
                   }};
+    if (setup) setup(io);
     const int code = cli::CliMain(args, io);
     return {code, out.str(), err.str()};
   }
@@ -77,6 +86,7 @@ class CliEndToEnd : public ::testing::Test {
   std::string host;
   std::filesystem::path codeImage;
   std::string typedCode;
+  std::vector<std::string> askedFor;  // the couriers whose code was asked for
 };
 
 enum class Head { Styled, Plain, Xhtml };
@@ -230,7 +240,8 @@ TEST_F(CliEndToEnd, EveryCourierPageCourierNavigatesToItsPage) {
 TEST_F(CliEndToEnd, MessagesGoToStandardErrorInOrder) {
   // 中通 does not know numbers starting with 0: its failure message, and no page.
   CliRun run = Cli({"query", "--courier", U8(u8"中通"), "0123"});
-  EXPECT_EQ(run.err, U8(u8"[查询失败] 查询失败！无此运单跟踪记录！\n"));
+  EXPECT_EQ(run.err, U8(u8"中通: [查询失败] 查询失败！无此运单跟踪记录！\n"));
+  EXPECT_EQ(run.code, 0) << "no record is an answer";
   EXPECT_EQ(run.out.find("result page: "), std::string::npos);
 
   // Two couriers: 中通's success message comes before 天天's line-limit refusal
@@ -238,61 +249,81 @@ TEST_F(CliEndToEnd, MessagesGoToStandardErrorInOrder) {
   std::vector<std::string> args = {"query", "--courier", U8(u8"天天"), "--courier", U8(u8"中通")};
   for (int i = 0; i < 11; ++i) args.push_back("10" + std::to_string(i));
   run = Cli(args);
-  EXPECT_EQ(run.err, U8(u8"[查询成功] 信息查询成功！稍后显示查询结果！\n"
-                        u8"[警告] 最多支持查询10行单号！\n"));
+  EXPECT_EQ(run.err, U8(u8"中通: [查询成功] 信息查询成功！稍后显示查询结果！\n"
+                        u8"天天: [警告] 最多支持查询10行单号！\n"));
+  EXPECT_EQ(run.code, 1) << "a refused courier did not answer";
 }
 
 TEST_F(CliEndToEnd, AWrongCodeGetsTheRefusalAndEmsReportsFailure) {
   CliRun run = Cli({"query", "--courier", "EMS", "--code", "0000", "EA123456789CN"});
-  EXPECT_EQ(run.err, U8(u8"[查询失败] 信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。\n"));
+  EXPECT_EQ(run.err, U8(u8"EMS: [查询失败] 信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。\n"));
 
+  // 圆通 has no answer test: its refusal is cut and written as a page like any answer.
   run = Cli({"query", "--courier", U8(u8"圆通"), "--code", "0000", "1234567890"});
   const std::string page = ResultPage(run);
+  ASSERT_FALSE(page.empty()) << run.out << run.err;
+  EXPECT_EQ(page.rfind(HeadStart(Head::Xhtml), 0), 0u);
   EXPECT_EQ(page.find("<td>1234567890</td>"), std::string::npos);
 }
 
 TEST_F(CliEndToEnd, NoSandboxMeansNoAnswerReportedPerCourier) {
   server.Stop();
   const CliRun run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "1234567890"});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.err, U8(u8"[查询失败] 查询失败！无法连接到查询网站。\n"
-                        u8"[查询失败] 查询失败！无法连接到查询网站。\n"));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, U8(u8"天天: [查询失败] 查询失败！无法连接到查询网站。\n"
+                        u8"汇通: [查询失败] 查询失败！无法连接到查询网站。\n"));
   EXPECT_EQ(run.out.find("result page: "), std::string::npos);
 }
 
 TEST_F(CliEndToEnd, SavedNumbersRoundTrip) {
   CliRun run = Cli({"saved", "add", "1234567890", U8(u8"联邦国际")});
   EXPECT_EQ(run.err, U8(u8"[添加成功] 添加成功！\n"));
-  run = Cli({"saved", "add", "EA123456789CN", "EMS", "gift"});
+  EXPECT_EQ(run.code, 0);
+  // Names as "couriers" prints them, ASCII letters in any case.
+  run = Cli({"saved", "add", "EA123456789CN", "ems", "gift"});
   run = Cli({"saved", "sort", "0"});
-  EXPECT_EQ(run.out, U8(u8"单号\t公司\t备注\n"
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n"
                         u8"0\t1234567890\t联邦国际\t备注\n"
                         u8"1\tEA123456789CN\tEMS\tgift\n"));
-  run = Cli({"saved", "edit", "1", "EA123456789CN", U8(u8"顺丰"), "box"});
+  run = Cli({"saved", "sort", "number", "--desc"});
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n"
+                        u8"0\tEA123456789CN\tEMS\tgift\n"
+                        u8"1\t1234567890\t联邦国际\t备注\n"));
+  run = Cli({"saved", "edit", "0", "EA123456789CN", U8(u8"顺丰*"), "box"});
   EXPECT_EQ(run.err, U8(u8"[编辑成功] 编辑成功！\n"));
-  run = Cli({"saved", "delete", "0"});
-  EXPECT_EQ(run.out, U8(u8"单号\t公司\t备注\n0\tEA123456789CN\t顺丰\tbox\n"));
+  // The command is the answer to the question it asks.
+  run = Cli({"saved", "delete", "1"});
+  EXPECT_EQ(run.err, U8(u8"[删除提示] 您确认删除单号吗？ -> OK\n[删除成功] 删除成功！\n"));
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n0\tEA123456789CN\t顺丰\tbox\n"));
   run = Cli({"saved", "clear"});
-  EXPECT_EQ(run.out, U8(u8"单号\t公司\t备注\n"));
+  EXPECT_EQ(run.err, U8(u8"[全部删除提示] 是否清空数据库？ -> OK\n[删除成功] 已全部删除！\n"));
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n"));
 }
 
 TEST_F(CliEndToEnd, UpdateCheckReadsTheMakersVersionFile) {
   CliRun run = Cli({"update"});
   EXPECT_EQ(run.err, U8(u8"[无更新] 本软件已是最新版本，不需要更新！\n"));
+  EXPECT_EQ(run.code, 0);
   ASSERT_EQ(To("/updata/updata.txt").size(), 1u);
   server.Stop();
   run = Cli({"update"});
   EXPECT_EQ(run.err, U8(u8"[检查更新] 检查更新失败，无法连接到服务器！\n"));
+  EXPECT_EQ(run.code, 1);
 }
 
-TEST_F(CliEndToEnd, ShowPrintsTheResultTableAsText) {
-  const CliRun run = Cli({"query", "--courier", "1", "--show", "1001", "1002"});
-  const std::string shown = run.out.substr(run.out.find("----\n"));
-  // The table's rows, one per line; no markup and no style sheet.
-  EXPECT_NE(shown.find("\n1001 "), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\n1002 "), std::string::npos) << shown;
-  EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("font-size"), std::string::npos) << shown;
+TEST_F(CliEndToEnd, ShowPrintsEachTableAlignedUnderItsCourier) {
+  const CliRun run = Cli({"query", "--courier", "1", "--courier", "4", "--show", "1001", "1002"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  // The table's rows, one per line, columns aligned by display width (a
+  // Chinese character takes two); no markup and no style sheet.
+  EXPECT_NE(run.out.find(U8(u8"天天:   快件单号  时间              跟踪记录\n"
+                            u8"天天:   1001      2010-09-24 08:51  已收件\n"
+                            u8"天天:   1002      2010-09-23 13:07  已发往下一站\n")),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(U8(u8"汇通:   1002    2010-09-23 13:07  已发往下一站\n")), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('<'), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("font-size"), std::string::npos) << run.out;
 }
 
 TEST_F(CliEndToEnd, NumbersComeFromAFileOfLines) {
@@ -316,8 +347,8 @@ TEST_F(CliEndToEnd, TheProgramQueriesTheBuiltInSandbox) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   EXPECT_EQ(::pclose(pipe), 0) << out;
   EXPECT_NE(out.find("courier sandbox on 127.0.0.1:"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n1001 "), std::string::npos) << out;
-  EXPECT_NE(out.find("\n1002 "), std::string::npos) << out;
+  EXPECT_NE(out.find(U8(u8"天天:   1001 ")), std::string::npos) << out;
+  EXPECT_NE(out.find(U8(u8"天天:   1002 ")), std::string::npos) << out;
 }
 
 TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
@@ -350,7 +381,7 @@ TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
     EXPECT_EQ(run.err, "tarvolin-cli: " + c.error + "\n(see tarvolin-cli --help)\n");
   }
   // None of them changed the saved numbers or asked any site anything.
-  EXPECT_EQ(Cli({"saved", "list"}).out, U8(u8"单号\t公司\t备注\n0\t1234567890\tEMS\t备注\n"));
+  EXPECT_EQ(Cli({"saved", "list"}).out, U8(u8"row\t单号\t公司\t备注\n0\t1234567890\tEMS\t备注\n"));
   EXPECT_TRUE(server.Requests().empty());
 
   std::ostringstream out, err;
@@ -367,10 +398,11 @@ TEST_F(CliEndToEnd, ACodeImageThatCannotBeSavedEndsTheQuery) {
   // A link where the image would go is not written through.
   const auto dir = home.path() / "run" / "tarvolin";
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-  std::filesystem::create_symlink(home.path() / "elsewhere.png", dir / "code.png");
+  const std::string image = (dir / U8(u8"5-圆通-code.png")).string();
+  std::filesystem::create_symlink(home.path() / "elsewhere.png", image);
   const CliRun run = Cli({"query", "--courier", U8(u8"圆通"), "1234567890"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "cannot write the code image to " + (dir / "code.png").string() + "\n");
+  EXPECT_EQ(run.err, U8(u8"圆通: cannot write the code image to ") + image + "\n");
   EXPECT_TRUE(codeImage.empty()) << "the user was asked for the code of an image never saved";
   EXPECT_TRUE(To("/service/pl_sql.aspx").empty());
 }
