@@ -35,11 +35,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The texts of both are ASCII and the user's own arguments, as typed: in
+// the terminal's code set.
 struct UsageError {
-  std::string what;  // UTF-8
+  std::string what;
 };
 
-// A failure that ends the command with status 1; the text is UTF-8.
+// A failure that ends the command with status 1.
 struct Failure {
   std::string what;
 };
@@ -87,7 +89,7 @@ int ParseCourier(const std::string& arg, Codeset codeset) {
   for (int c = 0; c < kCourierCount; ++c) {
     if (EqualsIgnoreCase(name, CourierName(c))) return c;
   }
-  throw UsageError{"unknown courier: " + AnsiToUtf8(Typed(arg, codeset)) + " (see 'couriers')"};
+  throw UsageError{"unknown courier: " + arg + " (see 'couriers')"};
 }
 
 // A row or column, counted from 0, below `count`.
@@ -346,7 +348,6 @@ int Query(Session& s, CliIo& io, const QueryOptions& o) {
       const std::vector<int> candidates = lines.empty() ? std::vector<int>() : GuessCouriers(lines[0]);
       if (candidates.empty()) throw Failure{"no courier's number format fits the number"};
       couriers = {candidates[0]};
-      if (!o.numbers) couriers.clear();
       io.err << console.Said("guessed: ") << console.Shown(CourierName(candidates[0])) << "\n";
     }
     // As a user would: type the numbers (which may tick EMS by itself), then
@@ -506,8 +507,9 @@ int ImportSaved(Session& s, CliIo& io, const std::string& file) {
   if (records.empty() || !header(records[0])) throw Failure{file + ": the first line must be number,courier,remark"};
 
   int added = 0, skipped = 0, refused = 0;
-  auto refuse = [&](int line, const std::string& why) {
-    io.err << console.Said(file + ":" + std::to_string(line) + ": " + why) << "\n";
+  // `field`: the file's own text (UTF-8), shown as any outside text is.
+  auto refuse = [&](int line, const std::string& why, const std::string& field = {}) {
+    io.err << file << ":" << line << ": " << why << console.Shown(Utf8ToAnsi(field)) << "\n";
     ++refused;
   };
   const std::size_t numberColumn = ColumnOf(list, kNumberField, 0), courierColumn = ColumnOf(list, kCompanyField, 1);
@@ -524,7 +526,7 @@ int ImportSaved(Session& s, CliIo& io, const std::string& file) {
       continue;
     }
     if (!courier) {
-      refuse(r.line, "unknown courier: " + r.fields[1]);
+      refuse(r.line, "unknown courier: ", r.fields[1]);
       continue;
     }
     const bool known = std::any_of(list.rows.begin(), list.rows.end(), [&](const std::vector<Text>& row) {
@@ -564,7 +566,7 @@ int Saved(Session& s, CliIo& io, const std::vector<std::string>& args) {
   auto courier = [&](const std::string& arg) {
     const Text typed = Typed(arg, io.codeset);
     const std::optional<Text> name = SavedCourier(typed);
-    if (!name) throw UsageError{"unknown courier: " + AnsiToUtf8(typed) + " (see 'couriers')"};
+    if (!name) throw UsageError{"unknown courier: " + arg + " (see 'couriers')"};
     return *name;
   };
   auto text = [&](const std::string& arg) { return Typed(arg, io.codeset); };
@@ -750,12 +752,12 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
       if (cmd == "saved") return Saved(s, io, rest);
       return UpdateCommand(s, io);
     } catch (const Failure& f) {
-      if (!f.what.empty()) io.err << "tarvolin-cli: " << Said(f.what, io.codeset) << "\n";
+      if (!f.what.empty()) io.err << "tarvolin-cli: " << f.what << "\n";
       if (s.console().json && query) io.out << s.console().Json();
       return 1;
     }
   } catch (const UsageError& e) {
-    io.err << "tarvolin-cli: " << Said(e.what, io.codeset) << "\n(see tarvolin-cli --help)\n";
+    io.err << "tarvolin-cli: " << e.what << "\n(see tarvolin-cli --help)\n";
     return 2;
   }
 }

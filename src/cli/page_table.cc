@@ -1,12 +1,16 @@
 #include "cli/page_table.h"
 
+#ifdef TV_HAVE_LIBXML2
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
 #include <memory>
 #include <string>
+#endif
 
 namespace tv::cli {
+
+#ifdef TV_HAVE_LIBXML2
 namespace {
 
 bool Named(const xmlNode* n, const char* name) {
@@ -116,5 +120,9 @@ TableRows PageRows(const Bytes& page) {
   }
   return rows;
 }
+#else
+// A build without libxml2 reads no tables; the pages are still kept.
+TableRows PageRows(const Bytes&) { return {}; }
+#endif
 
 }  // namespace tv::cli
