@@ -91,7 +91,9 @@ bool IsPrivateDir(const fs::path& dir) {
 class IcuCollation {
  public:
   IcuCollation() {
-    lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: ICU's shared cache (in libicuuc, which stays) keeps the
+    // collators this library made, and a second platform's first sort finds them.
+    lib_ = ::dlopen("libicui18n.so." TV_NAME_OF(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (lib_ == nullptr) return;
     open_ = reinterpret_cast<decltype(open_)>(::dlsym(lib_, TV_NAME_OF(ucol_open)));
     reorder_ = reinterpret_cast<decltype(reorder_)>(::dlsym(lib_, TV_NAME_OF(ucol_setReorderCodes)));
