@@ -154,7 +154,7 @@ void Console::PageShown(const fs::path& page) {
     io.err << Label() << Said("cannot keep the result page at " + PathText(r->page)) << "\n";
     return;
   }
-  r->table = PageRows(bytes);
+  if (show || json) r->table = PageRows(bytes);
   if (json) return;
   io.out << Label() << Said("result page: " + PathText(r->page)) << "\n";
   if (show) {
