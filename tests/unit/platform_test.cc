@@ -195,7 +195,9 @@ TEST(NativePlatformFiles, RuntimeDirectoryNotOursGivesTheCacheDirectory) {
     for (int run = 0; run < 2; ++run) {
       NativePlatform p;
       const fs::path now = p.ResultPagePath();
-      if (run > 0) EXPECT_EQ(now, page) << c.name << ": the same place on every run";
+      if (run > 0) {
+        EXPECT_EQ(now, page) << c.name << ": the same place on every run";
+      }
       page = now;
       EXPECT_EQ(page, temp / "tarvolin" / "temp.htm") << c.name;
       EXPECT_EQ(ModeOf(page.parent_path()), 0700) << c.name;
