@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "couriers/couriers.h"
+#include "query/result_page.h"
 
 namespace tv::cli {
 
@@ -154,7 +155,12 @@ void Console::PageShown(const fs::path& page) {
     io.err << Label() << Said("cannot keep the result page at " + PathText(r->page)) << "\n";
     return;
   }
-  if (show || json) r->table = PageRows(bytes);
+  if (show || json) {
+    // The table is the courier's: the program's own credit at the page's end is not part of it.
+    const Text footer = PageFooter();
+    const bool credited = bytes.size() >= footer.size() && bytes.compare(bytes.size() - footer.size(), footer.size(), footer) == 0;
+    r->table = PageRows(credited ? bytes.substr(0, bytes.size() - footer.size()) : bytes);
+  }
   if (json) return;
   io.out << Label() << Said("result page: " + PathText(r->page)) << "\n";
   if (show) {
