@@ -55,7 +55,8 @@ TEST(NativePlatform, WriteFileBytesCreatesReplacesAndDeletes) {
   TempDir tmp;
   NativePlatform p;
   const fs::path file = tmp.path() / "out.bin";
-  const Bytes bytes("GBK \xD5\xE6 and a zero \0 byte", 27);
+  const char text[] = "GBK \xD5\xE6 and a zero \0 byte";
+  const Bytes bytes(text, sizeof text - 1);
   ASSERT_TRUE(p.WriteFileBytes(file, bytes));
   EXPECT_EQ(ReadFileBytes(file), bytes);
   ASSERT_TRUE(p.WriteFileBytes(file, "x"));
