@@ -1,6 +1,7 @@
 #include "cli/page_table.h"
 
 #ifdef TV_HAVE_LIBXML2
+#include <dlfcn.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
@@ -13,9 +14,31 @@ namespace tv::cli {
 #ifdef TV_HAVE_LIBXML2
 namespace {
 
+// The parser, from libxml2 loaded when the first table is read: most runs
+// show no table, and loading it (with the ICU it links) costs every run its start.
+struct Parser {
+  decltype(&::htmlReadMemory) htmlReadMemory = nullptr;
+  decltype(&::xmlDocGetRootElement) xmlDocGetRootElement = nullptr;
+  decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
+
+  Parser() {
+    void* lib = ::dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (lib == nullptr) return;
+    htmlReadMemory = reinterpret_cast<decltype(htmlReadMemory)>(::dlsym(lib, "htmlReadMemory"));
+    xmlDocGetRootElement = reinterpret_cast<decltype(xmlDocGetRootElement)>(::dlsym(lib, "xmlDocGetRootElement"));
+    xmlFreeDoc = reinterpret_cast<decltype(xmlFreeDoc)>(::dlsym(lib, "xmlFreeDoc"));
+  }
+  bool Ok() const { return htmlReadMemory && xmlDocGetRootElement && xmlFreeDoc; }
+};
+
+const Parser& Library() {
+  static const Parser parser;
+  return parser;
+}
+
 bool Named(const xmlNode* n, const char* name) {
   return n->type == XML_ELEMENT_NODE && n->name != nullptr &&
-         xmlStrcasecmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+         EqualsIgnoreCase(reinterpret_cast<const char*>(n->name), name);
 }
 
 bool IsBlock(const xmlNode* n) {
@@ -93,19 +116,21 @@ void CollectRows(const xmlNode* n, TableRows& rows) {
 }
 
 struct DocFree {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+  void operator()(xmlDoc* d) const { Library().xmlFreeDoc(d); }
 };
 
 }  // namespace
 
 TableRows PageRows(const Bytes& page) {
   TableRows rows;
+  const Parser& parser = Library();
+  if (!parser.Ok()) return rows;
   // GB18030 holds every GBK character; the page's own charset tag is not trusted.
   const std::unique_ptr<xmlDoc, DocFree> doc(
-      htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "GB18030",
+      parser.htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "GB18030",
                      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
   if (!doc) return rows;
-  const xmlNode* root = xmlDocGetRootElement(doc.get());
+  const xmlNode* root = parser.xmlDocGetRootElement(doc.get());
   if (root == nullptr) return rows;
   CollectRows(root, rows);
   if (!rows.empty()) return rows;
