@@ -40,8 +40,9 @@ class CurlHttp : public HttpPort {
     // kTimeoutMs; only tests shorten it, so a silent server fails them fast.
     int testOnlyLimitMs = kTimeoutMs;
     // A cookie file (Netscape format) the shared store is loaded from when
-    // the object is made and written back to when it goes, so a session
-    // outlives one process; "" keeps cookies in memory only.
+    // the object is made and written back to (mode 0600) when it goes, if
+    // the cookies changed, so a session outlives one process; "" keeps
+    // cookies in memory only.
     std::string cookieFile = {};
   };
 
