@@ -148,14 +148,19 @@ fs::path Console::CodeImagePath(int courier) const {
 void Console::PageShown(const fs::path& page) {
   CourierReport* r = Current();
   if (!reporting || r == nullptr) return;
-  const Bytes bytes = ReadAll(page);
+  // The page moves to the courier's own name in the same directory: the
+  // next courier's page is then a new file, not this one cut short and
+  // rewritten (which costs a disk flush on some file systems).
   r->page = KeptPagePath(r->courier);
-  r->pageKept = !r->page.empty() && platform_.WriteFileBytes(r->page, bytes);
+  std::error_code ec;
+  if (!r->page.empty()) fs::rename(page, r->page, ec);
+  r->pageKept = !r->page.empty() && !ec;
   if (!r->pageKept) {
     io.err << Label() << Said("cannot keep the result page at " + PathText(r->page)) << "\n";
     return;
   }
   if (show || json) {
+    const Bytes bytes = ReadAll(r->page);
     // The table is the courier's: the program's own credit at the page's end is not part of it.
     const Text footer = PageFooter();
     const bool credited = bytes.size() >= footer.size() && bytes.compare(bytes.size() - footer.size(), footer.size(), footer) == 0;
