@@ -9,6 +9,10 @@ namespace tv::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The value of a text of decimal digits, held at INT_MAX when it is larger
+// (no row, column or courier is that far); nothing for any other text.
 std::optional<int> Digits(const std::string& arg) {
   if (arg.empty() || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   int n = 0;
@@ -17,6 +21,8 @@ std::optional<int> Digits(const std::string& arg) {
   }
   return n;
 }
+
+}  // namespace
 
 int ParseCourier(const std::string& arg, Codeset codeset) {
   if (const std::optional<int> i = Digits(arg); i && *i < kCourierCount) return *i;

@@ -35,9 +35,6 @@ struct Common {
   bool sandbox = false, yes = false, json = false, quiet = false, newSession = false;
 };
 
-// The value of a text of decimal digits, held at INT_MAX when it is larger
-// (no row, column or courier is that far); nothing for any other text.
-std::optional<int> Digits(const std::string& arg);
 // A courier by index, or by name as "couriers" prints it (the "*" may be
 // given or not, ASCII letters in either case).
 int ParseCourier(const std::string& arg, Codeset codeset);

@@ -1,3 +1,5 @@
+// query and refresh-codes: the query button and the code refresh driven
+// from the terminal, a verification code asked for each courier that needs one.
 #include <fstream>
 #include <sstream>
 

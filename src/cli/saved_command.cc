@@ -1,3 +1,4 @@
+// saved: the saved-number list's use cases, its CSV export and import.
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
