@@ -555,6 +555,17 @@ TEST_F(CliEndToEnd, ProgressGoesToATerminalOnly) {
   EXPECT_EQ(Cli(quiet, terminal).err, "");
 }
 
+TEST_F(CliEndToEnd, ACodeImageIsDrawnOnATerminalOnly) {
+  const std::vector<std::string> args = {"refresh-codes", "--courier", U8(u8"圆通")};
+  const CliRun drawn = Cli(args, [](cli::CliIo& io) { io.terminal = true; });
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  // Rows of coloured cells, the colours reset at the end.
+  EXPECT_GE(Count(drawn.err, "\n"), 5u) << drawn.err;
+  EXPECT_NE(drawn.err.find("\x1b[38;5;"), std::string::npos) << drawn.err;
+  EXPECT_EQ(drawn.err.substr(drawn.err.size() - 5), "\x1b[0m\n");
+  EXPECT_EQ(Cli(args).err, "");
+}
+
 TEST_F(CliEndToEnd, EachCodeCourierIsAskedForItsOwnCode) {
   const CliRun run = Cli({"query", "--courier", U8(u8"申通"), "--courier", U8(u8"圆通"), "1234567890"});
   ASSERT_EQ(run.code, 0) << run.err;
