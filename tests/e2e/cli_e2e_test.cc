@@ -636,7 +636,7 @@ TEST_F(CliEndToEnd, SavedNumbersExportAndImportAsCsv) {
   EXPECT_NE(run.err.find("the first line must be number,courier,remark"), std::string::npos);
 }
 
-TEST_F(CliEndToEnd, QuerySavedAskesEachRowsCourier) {
+TEST_F(CliEndToEnd, QuerySavedAsksEachRowsCourier) {
   ASSERT_EQ(Cli({"saved", "add", "1001", U8(u8"天天")}).code, 0);
   ASSERT_EQ(Cli({"saved", "add", "1002", U8(u8"汇通")}).code, 0);
   const CliRun run = Cli({"query", "--saved", "all"});
