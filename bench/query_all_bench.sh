@@ -23,7 +23,8 @@ sed "s/HOSTPORT/$hostport/" "$dir/requests.curlrc" >"$dir/run.curlrc"
 # The same requests split into one config file each.
 awk -v dir="$dir" 'BEGIN { n = 1 } /^next$/ { n++; next } { print > (dir "/one." n ".curlrc") }' "$dir/run.curlrc"
 
-export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR= TMPDIR="$dir"
+export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR= TMPDIR="$dir" \
+  XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state"
 ms() { date +%s%N; }
 : >"$dir/curl.txt"
 : >"$dir/curls.txt"

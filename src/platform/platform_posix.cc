@@ -5,8 +5,9 @@
 // (~/.local/share and ~/.config when unset or not absolute). The result page
 // is written where no other user can place a link in its way: in
 // $XDG_RUNTIME_DIR/tarvolin when that is a directory of ours with mode 0700,
-// otherwise in a fresh directory made by mkdtemp under $TMPDIR (or /tmp),
-// which is removed again when it is left empty.
+// otherwise in $XDG_CACHE_HOME/tarvolin (~/.cache/tarvolin), held to the
+// same rule. Both are one stable place per user, so no run leaves a
+// directory of its own behind.
 //
 // Text is compared as a Chinese Windows system compares it (zh-CN, its
 // default word sort): an ICU collator of the root order tailored with
@@ -166,7 +167,6 @@ class IcuCollation {
 
 struct NativePlatform::State {
   std::optional<fs::path> resultDir;  // chosen at the first use
-  bool resultDirIsFresh = false;      // made by mkdtemp: removed at the end
   std::unique_ptr<IcuCollation> collation;  // loaded at the first comparison
   std::vector<pid_t> openers;  // xdg-open children not yet reaped
 
@@ -181,10 +181,9 @@ struct NativePlatform::State {
       ::mkdir(dir.c_str(), 0700);
       if (IsPrivateDir(dir)) return dir;
     }
-    std::string name = (DirFromEnv("TMPDIR").value_or("/tmp") / "tarvolin-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) return {};
-    resultDirIsFresh = true;
-    return name;
+    const fs::path cache = AppDir("XDG_CACHE_HOME", ".cache");
+    if (IsPrivateDir(cache)) return cache;
+    return {};
   }
 
 };
@@ -194,7 +193,6 @@ NativePlatform::NativePlatform(std::function<void()> pump)
 
 NativePlatform::~NativePlatform() {
   state_->ReapOpeners();
-  if (state_->resultDirIsFresh) ::rmdir(state_->resultDir->c_str());
 }
 
 fs::path NativePlatform::SavedNumberPath() {

@@ -141,6 +141,7 @@ std::vector<CourierResult> RunQuery(QueryContext& q) {
     for (const CourierEntry& e : Catalogue()) {
       if (q.state.closing) return results;
       if (!q.view.IsTicked(e.index)) continue;
+      if (q.onCourierStart) q.onCourierStart(e.index);
       // Memory that runs out while one courier's answer is handled fails
       // that courier only, like a request that got no answer.
       try {

@@ -3,6 +3,7 @@
 // a query keeps from one press of a button to the next.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ports/browser.h"
@@ -33,6 +34,9 @@ struct QueryContext {
   HttpPort& http;
   PlatformPort& platform;
   QueryState state = {};
+  // Told as each ticked courier's part of a run starts, by courier index; a
+  // front end that labels what it shows by courier listens here. None by default.
+  std::function<void(int courier)> onCourierStart = {};
 
   void Tell(const Message& m) { boxes.Show(m); }
 };

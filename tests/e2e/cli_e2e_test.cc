@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -41,19 +44,43 @@ class CliEndToEnd : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
     ::setenv("HOME", home.path().c_str(), 1);
   }
 
-  CliRun Cli(std::vector<std::string> args) {
+  // Runs the command line in-process against the sandbox; `setup` may change
+  // what the terminal looks like to it.
+  CliRun Cli(std::vector<std::string> args, const std::function<void(cli::CliIo&)>& setup = {}) {
     args.insert(args.begin(), {"--sites", host});
     std::ostringstream out, err;
-    cli::CliIo io{out, err, [this](const std::filesystem::path& image) -> std::optional<std::string> {
+    cli::CliIo io{out, err,
+                  [this](const std::string& courier, const std::filesystem::path& image) -> std::optional<std::string> {
+                    askedFor.push_back(courier);
                     codeImage = image;
-                    typedCode = server.LatestCode();
+                    typedCode = CodeShownFor(courier);
                     return typedCode;
                   }};
+    if (setup) setup(io);
     const int code = cli::CliMain(args, io);
     return {code, out.str(), err.str()};
+  }
+
+  // The code that the image last fetched for `courier` (UTF-8) shows, as the
+  // user reads it off the picture.
+  std::string CodeShownFor(const std::string& courier) const {
+    const std::map<std::string, std::string> imagePaths = {
+        {U8(u8"申通"), "/stocode.php"}, {U8(u8"圆通"), "/link/CreateValidCode.aspx"},
+        {U8(u8"顺丰"), "/Countersign.aspx"}, {"EMS", "/servlet/ImageCaptchaServlet"}};
+    const std::string path = imagePaths.at(courier);
+    const auto images = To(path);
+    if (images.empty()) return {};
+    const std::string cookie = images.back().Header("Cookie");
+    const std::string key = std::string(sandbox::Sandbox::kSessionCookie) + "=";
+    const auto at = cookie.find(key);
+    if (at == std::string::npos) return server.LatestCode();
+    const std::string id = cookie.substr(at + key.size(), cookie.find(';', at) - at - key.size());
+    return server.CodeFor(id, path);
   }
 
   // The requests that reached `path`, in order.
@@ -77,6 +104,7 @@ class CliEndToEnd : public ::testing::Test {
   std::string host;
   std::filesystem::path codeImage;
   std::string typedCode;
+  std::vector<std::string> askedFor;  // the couriers whose code was asked for
 };
 
 enum class Head { Styled, Plain, Xhtml };
@@ -230,7 +258,8 @@ TEST_F(CliEndToEnd, EveryCourierPageCourierNavigatesToItsPage) {
 TEST_F(CliEndToEnd, MessagesGoToStandardErrorInOrder) {
   // 中通 does not know numbers starting with 0: its failure message, and no page.
   CliRun run = Cli({"query", "--courier", U8(u8"中通"), "0123"});
-  EXPECT_EQ(run.err, U8(u8"[查询失败] 查询失败！无此运单跟踪记录！\n"));
+  EXPECT_EQ(run.err, U8(u8"中通: [查询失败] 查询失败！无此运单跟踪记录！\n"));
+  EXPECT_EQ(run.code, 0) << "no record is an answer";
   EXPECT_EQ(run.out.find("result page: "), std::string::npos);
 
   // Two couriers: 中通's success message comes before 天天's line-limit refusal
@@ -238,61 +267,81 @@ TEST_F(CliEndToEnd, MessagesGoToStandardErrorInOrder) {
   std::vector<std::string> args = {"query", "--courier", U8(u8"天天"), "--courier", U8(u8"中通")};
   for (int i = 0; i < 11; ++i) args.push_back("10" + std::to_string(i));
   run = Cli(args);
-  EXPECT_EQ(run.err, U8(u8"[查询成功] 信息查询成功！稍后显示查询结果！\n"
-                        u8"[警告] 最多支持查询10行单号！\n"));
+  EXPECT_EQ(run.err, U8(u8"中通: [查询成功] 信息查询成功！稍后显示查询结果！\n"
+                        u8"天天: [警告] 最多支持查询10行单号！\n"));
+  EXPECT_EQ(run.code, 1) << "a refused courier did not answer";
 }
 
 TEST_F(CliEndToEnd, AWrongCodeGetsTheRefusalAndEmsReportsFailure) {
   CliRun run = Cli({"query", "--courier", "EMS", "--code", "0000", "EA123456789CN"});
-  EXPECT_EQ(run.err, U8(u8"[查询失败] 信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。\n"));
+  EXPECT_EQ(run.err, U8(u8"EMS: [查询失败] 信息查询失败！可能是单号、验证码不正确或者超过官方查询期限。\n"));
 
+  // 圆通 has no answer test: its refusal is cut and written as a page like any answer.
   run = Cli({"query", "--courier", U8(u8"圆通"), "--code", "0000", "1234567890"});
   const std::string page = ResultPage(run);
+  ASSERT_FALSE(page.empty()) << run.out << run.err;
+  EXPECT_EQ(page.rfind(HeadStart(Head::Xhtml), 0), 0u);
   EXPECT_EQ(page.find("<td>1234567890</td>"), std::string::npos);
 }
 
 TEST_F(CliEndToEnd, NoSandboxMeansNoAnswerReportedPerCourier) {
   server.Stop();
   const CliRun run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "1234567890"});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.err, U8(u8"[查询失败] 查询失败！无法连接到查询网站。\n"
-                        u8"[查询失败] 查询失败！无法连接到查询网站。\n"));
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, U8(u8"天天: [查询失败] 查询失败！无法连接到查询网站。\n"
+                        u8"汇通: [查询失败] 查询失败！无法连接到查询网站。\n"));
   EXPECT_EQ(run.out.find("result page: "), std::string::npos);
 }
 
 TEST_F(CliEndToEnd, SavedNumbersRoundTrip) {
   CliRun run = Cli({"saved", "add", "1234567890", U8(u8"联邦国际")});
   EXPECT_EQ(run.err, U8(u8"[添加成功] 添加成功！\n"));
-  run = Cli({"saved", "add", "EA123456789CN", "EMS", "gift"});
+  EXPECT_EQ(run.code, 0);
+  // Names as "couriers" prints them, ASCII letters in any case.
+  run = Cli({"saved", "add", "EA123456789CN", "ems", "gift"});
   run = Cli({"saved", "sort", "0"});
-  EXPECT_EQ(run.out, U8(u8"单号\t公司\t备注\n"
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n"
                         u8"0\t1234567890\t联邦国际\t备注\n"
                         u8"1\tEA123456789CN\tEMS\tgift\n"));
-  run = Cli({"saved", "edit", "1", "EA123456789CN", U8(u8"顺丰"), "box"});
+  run = Cli({"saved", "sort", "number", "--desc"});
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n"
+                        u8"0\tEA123456789CN\tEMS\tgift\n"
+                        u8"1\t1234567890\t联邦国际\t备注\n"));
+  run = Cli({"saved", "edit", "0", "EA123456789CN", U8(u8"顺丰*"), "box"});
   EXPECT_EQ(run.err, U8(u8"[编辑成功] 编辑成功！\n"));
-  run = Cli({"saved", "delete", "0"});
-  EXPECT_EQ(run.out, U8(u8"单号\t公司\t备注\n0\tEA123456789CN\t顺丰\tbox\n"));
+  // The command is the answer to the question it asks.
+  run = Cli({"saved", "delete", "1"});
+  EXPECT_EQ(run.err, U8(u8"[删除提示] 您确认删除单号吗？ -> OK\n[删除成功] 删除成功！\n"));
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n0\tEA123456789CN\t顺丰\tbox\n"));
   run = Cli({"saved", "clear"});
-  EXPECT_EQ(run.out, U8(u8"单号\t公司\t备注\n"));
+  EXPECT_EQ(run.err, U8(u8"[全部删除提示] 是否清空数据库？ -> OK\n[删除成功] 已全部删除！\n"));
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n"));
 }
 
 TEST_F(CliEndToEnd, UpdateCheckReadsTheMakersVersionFile) {
   CliRun run = Cli({"update"});
   EXPECT_EQ(run.err, U8(u8"[无更新] 本软件已是最新版本，不需要更新！\n"));
+  EXPECT_EQ(run.code, 0);
   ASSERT_EQ(To("/updata/updata.txt").size(), 1u);
   server.Stop();
   run = Cli({"update"});
   EXPECT_EQ(run.err, U8(u8"[检查更新] 检查更新失败，无法连接到服务器！\n"));
+  EXPECT_EQ(run.code, 1);
 }
 
-TEST_F(CliEndToEnd, ShowPrintsTheResultTableAsText) {
-  const CliRun run = Cli({"query", "--courier", "1", "--show", "1001", "1002"});
-  const std::string shown = run.out.substr(run.out.find("----\n"));
-  // The table's rows, one per line; no markup and no style sheet.
-  EXPECT_NE(shown.find("\n1001 "), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\n1002 "), std::string::npos) << shown;
-  EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("font-size"), std::string::npos) << shown;
+TEST_F(CliEndToEnd, ShowPrintsEachTableAlignedUnderItsCourier) {
+  const CliRun run = Cli({"query", "--courier", "1", "--courier", "4", "--show", "1001", "1002"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  // The table's rows, one per line, columns aligned by display width (a
+  // Chinese character takes two); no markup and no style sheet.
+  EXPECT_NE(run.out.find(U8(u8"天天:   快件单号  时间              跟踪记录\n"
+                            u8"天天:   1001      2010-09-24 08:51  已收件\n"
+                            u8"天天:   1002      2010-09-23 13:07  已发往下一站\n")),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(U8(u8"汇通:   1002    2010-09-23 13:07  已发往下一站\n")), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('<'), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("font-size"), std::string::npos) << run.out;
 }
 
 TEST_F(CliEndToEnd, NumbersComeFromAFileOfLines) {
@@ -316,8 +365,8 @@ TEST_F(CliEndToEnd, TheProgramQueriesTheBuiltInSandbox) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   EXPECT_EQ(::pclose(pipe), 0) << out;
   EXPECT_NE(out.find("courier sandbox on 127.0.0.1:"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n1001 "), std::string::npos) << out;
-  EXPECT_NE(out.find("\n1002 "), std::string::npos) << out;
+  EXPECT_NE(out.find(U8(u8"天天:   1001 ")), std::string::npos) << out;
+  EXPECT_NE(out.find(U8(u8"天天:   1002 ")), std::string::npos) << out;
 }
 
 TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
@@ -350,7 +399,7 @@ TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
     EXPECT_EQ(run.err, "tarvolin-cli: " + c.error + "\n(see tarvolin-cli --help)\n");
   }
   // None of them changed the saved numbers or asked any site anything.
-  EXPECT_EQ(Cli({"saved", "list"}).out, U8(u8"单号\t公司\t备注\n0\t1234567890\tEMS\t备注\n"));
+  EXPECT_EQ(Cli({"saved", "list"}).out, U8(u8"row\t单号\t公司\t备注\n0\t1234567890\tEMS\t备注\n"));
   EXPECT_TRUE(server.Requests().empty());
 
   std::ostringstream out, err;
@@ -367,13 +416,349 @@ TEST_F(CliEndToEnd, ACodeImageThatCannotBeSavedEndsTheQuery) {
   // A link where the image would go is not written through.
   const auto dir = home.path() / "run" / "tarvolin";
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-  std::filesystem::create_symlink(home.path() / "elsewhere.png", dir / "code.png");
+  const std::string image = (dir / U8(u8"5-圆通-code.png")).string();
+  std::filesystem::create_symlink(home.path() / "elsewhere.png", image);
   const CliRun run = Cli({"query", "--courier", U8(u8"圆通"), "1234567890"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "cannot write the code image to " + (dir / "code.png").string() + "\n");
+  EXPECT_EQ(run.err, U8(u8"圆通: cannot write the code image to ") + image + "\n");
   EXPECT_TRUE(codeImage.empty()) << "the user was asked for the code of an image never saved";
   EXPECT_TRUE(To("/service/pl_sql.aspx").empty());
 }
 
+
+// The lines of a text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The courier a line is labelled with ("" when none).
+std::string LabelOf(const std::string& line) {
+  const auto colon = line.find(": ");
+  return colon == std::string::npos ? std::string() : line.substr(0, colon);
+}
+
+TEST_F(CliEndToEnd, EachCourierKeepsItsOwnLabelledResult) {
+  const CliRun run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "--courier",
+                          U8(u8"中通"), "1001", "1002"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::map<std::string, std::string> pages;  // courier -> page path
+  for (const std::string& line : Lines(run.out)) {
+    const std::string label = LabelOf(line);
+    ASSERT_TRUE(label == U8(u8"天天") || label == U8(u8"汇通") || label == U8(u8"中通")) << line;
+    const std::string marker = label + ": result page: ";
+    if (line.rfind(marker, 0) == 0) pages[label] = line.substr(marker.size());
+  }
+  ASSERT_EQ(pages.size(), 3u) << run.out;
+  std::set<std::string> distinct;
+  for (const auto& [courier, path] : pages) {
+    distinct.insert(path);
+    const std::string page = test::ReadFileBytes(path);
+    EXPECT_NE(page.find("1002"), std::string::npos) << courier;
+    EXPECT_EQ(page.substr(page.size() - 16), "</body>\r\n</html>") << courier;
+  }
+  EXPECT_EQ(distinct.size(), 3u) << "each courier's page is its own";
+  EXPECT_EQ(LabelOf(Lines(run.err).at(0)), U8(u8"中通"));
+
+  // Every courier at an unreachable site: a failure line for each fetching
+  // courier, each naming its own courier; an address for each of the others.
+  server.Stop();
+  const CliRun all = Cli({"query", "--all", "--code", "1234", "1234567890"});
+  EXPECT_EQ(all.code, 1);
+  std::set<std::string> failed;
+  for (const std::string& line : Lines(all.err)) {
+    ASSERT_NE(line.find(U8(u8": [查询失败] 查询失败！无法连接到查询网站。")), std::string::npos) << line;
+    failed.insert(LabelOf(line));
+  }
+  EXPECT_EQ(failed.size(), 13u) << all.err;
+  std::set<std::string> navigated;
+  for (const std::string& line : Lines(all.out)) navigated.insert(LabelOf(line));
+  EXPECT_EQ(navigated.size(), 11u) << all.out;
+}
+
+TEST_F(CliEndToEnd, ExitStatusSaysWhetherEveryCourierAnswered) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {"a table and a courier's own page", {"query", "--courier", "1", "--courier", "DHL", "1001"}, 0},
+      {"no record is an answer", {"query", "--courier", "0", "0123"}, 0},
+      {"no courier ticked", {"query", "1001"}, 1},
+      {"no numbers", {"query", "--courier", "1"}, 1},
+      {"one courier refuses the input", {"query", "--courier", "1", "--courier", U8(u8"韵达"), "1001", "1002"}, 1},
+      {"a usage error", {"query", "--courier", "1", "--bogus"}, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cli(c.args).code, c.code) << c.name;
+  }
+}
+
+TEST_F(CliEndToEnd, JsonIsOneDocumentThatAParserReads) {
+  CliRun run = Cli({"query", "--json", "--courier", U8(u8"天天"), "--courier", "DHL", "1001"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const auto doc = nlohmann::json::parse(run.out);  // throws when it is not JSON
+  EXPECT_EQ(doc.at("messages"), nlohmann::json::array());
+  const auto& couriers = doc.at("couriers");
+  ASSERT_EQ(couriers.size(), 2u);
+  const auto& tiantian = couriers[0];
+  EXPECT_EQ(tiantian.at("index"), 1);
+  EXPECT_EQ(tiantian.at("name"), U8(u8"天天"));
+  EXPECT_EQ(tiantian.at("numbers"), nlohmann::json::array({"1001"}));
+  EXPECT_EQ(tiantian.at("outcome"), "page");
+  EXPECT_EQ(tiantian.at("answered"), true);
+  EXPECT_TRUE(tiantian.at("url").is_null());
+  EXPECT_NE(test::ReadFileBytes(tiantian.at("page").get<std::string>()).find("1001"), std::string::npos);
+  EXPECT_EQ(tiantian.at("table").at(1), nlohmann::json::array({"1001", "2010-09-24 08:51", U8(u8"已收件")}));
+  const auto& dhl = couriers[1];
+  EXPECT_EQ(dhl.at("outcome"), "courier-page");
+  EXPECT_EQ(dhl.at("url"), "http://" + host + "/publish/cn/zh/eshipping/track.high.html?pageToInclude=RESULTS"
+                                              "&AWB=1001&type=fasttrack");
+  EXPECT_TRUE(dhl.at("page").is_null());
+  EXPECT_EQ(dhl.at("table"), nlohmann::json::array());
+
+  run = Cli({"query", "--json", "--courier", U8(u8"韵达"), "1001", "1002"});
+  EXPECT_EQ(run.code, 1);
+  const auto refused = nlohmann::json::parse(run.out);
+  const auto& yunda = refused.at("couriers").at(0);
+  EXPECT_EQ(yunda.at("outcome"), "refused");
+  EXPECT_EQ(yunda.at("answered"), false);
+  EXPECT_EQ(yunda.at("messages"),
+            nlohmann::json::parse(U8(u8R"([{"title":"提示","text":"目前只能查询1个快递单号","style":64}])")));
+
+  const auto list = nlohmann::json::parse(Cli({"couriers", "--json"}).out);
+  ASSERT_EQ(list.size(), 24u);
+  EXPECT_EQ(list[0], nlohmann::json::parse(U8(
+                         u8R"({"index":0,"name":"中通","label":"中通*","severalNumbers":true,"needsCode":false})")));
+  EXPECT_EQ(list[15].at("needsCode"), true);
+
+  ASSERT_EQ(Cli({"saved", "add", "1001", U8(u8"天天"), "a \"gift\""}).code, 0);
+  const auto saved = nlohmann::json::parse(Cli({"saved", "list", "--json"}).out);
+  EXPECT_EQ(saved, nlohmann::json::parse(U8(
+                       u8R"({"columns":["单号","公司","备注"],"rows":[{"row":0,"number":"1001","courier":"天天",
+                            "remark":"a \"gift\"","cells":["1001","天天","a \"gift\""]}]})")));
+
+  const auto update = nlohmann::json::parse(Cli({"update", "--json"}).out);
+  EXPECT_EQ(update.at("outcome"), "up-to-date");
+  EXPECT_EQ(update.at("version"), "0.95");
+}
+
+TEST_F(CliEndToEnd, ProgressGoesToATerminalOnly) {
+  auto terminal = [](cli::CliIo& io) { io.terminal = true; };
+  const std::vector<std::string> args = {"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "1001"};
+  EXPECT_EQ(Cli(args, terminal).err, U8(u8"[1/2] 天天 …\n[2/2] 汇通 …\n"));
+  EXPECT_EQ(Cli(args).err, "");
+  std::vector<std::string> quiet = args;
+  quiet.push_back("--quiet");
+  EXPECT_EQ(Cli(quiet, terminal).err, "");
+}
+
+TEST_F(CliEndToEnd, ACodeImageIsDrawnOnATerminalOnly) {
+  const std::vector<std::string> args = {"refresh-codes", "--courier", U8(u8"圆通")};
+  const CliRun drawn = Cli(args, [](cli::CliIo& io) { io.terminal = true; });
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  // Rows of coloured cells, the colours reset at the end.
+  EXPECT_GE(Count(drawn.err, "\n"), 5u) << drawn.err;
+  EXPECT_NE(drawn.err.find("\x1b[38;5;"), std::string::npos) << drawn.err;
+  EXPECT_EQ(drawn.err.substr(drawn.err.size() - 5), "\x1b[0m\n");
+  EXPECT_EQ(Cli(args).err, "");
+}
+
+TEST_F(CliEndToEnd, EachCodeCourierIsAskedForItsOwnCode) {
+  const CliRun run = Cli({"query", "--courier", U8(u8"申通"), "--courier", U8(u8"圆通"), "1234567890"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  // In the order the refresh button fetches their images.
+  EXPECT_EQ(askedFor, (std::vector<std::string>{U8(u8"圆通"), U8(u8"申通")}));
+  EXPECT_NE(run.err.find(U8(u8"申通: code image saved to ")), std::string::npos) << run.err;
+  for (const char* path : {"/sto-express.php", "/service/pl_sql.aspx"}) {
+    ASSERT_EQ(To(path).size(), 1u) << path;
+  }
+  EXPECT_EQ(Count(run.out, "result page: "), 2u) << run.out;
+  for (const std::string& line : Lines(run.out)) {
+    const std::string page = test::ReadFileBytes(line.substr(line.find("result page: ") + 13));
+    EXPECT_NE(page.find("1234567890"), std::string::npos) << line << " was refused: " << page;
+  }
+}
+
+TEST_F(CliEndToEnd, TheSessionOutlivesTheProcessUntilANewOneIsAskedFor) {
+  const CliRun refresh = Cli({"refresh-codes", "--courier", U8(u8"圆通")});
+  ASSERT_EQ(refresh.code, 0) << refresh.err;
+  ASSERT_EQ(refresh.out.rfind(U8(u8"圆通: code image: "), 0), 0u) << refresh.out;
+  const std::string code = CodeShownFor(U8(u8"圆通"));
+  ASSERT_FALSE(code.empty());
+  const auto cookies = home.path() / "state" / "tarvolin" / "cookies.txt";
+  struct stat st;
+  ASSERT_EQ(::stat(cookies.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A later run with the code the user read answers.
+  CliRun run = Cli({"query", "--courier", U8(u8"圆通"), "--code", code, "1234567890"});
+  EXPECT_NE(ResultPage(run).find("<td>1234567890</td>"), std::string::npos) << run.out << run.err;
+  // A new session is not the one that saw the image.
+  run = Cli({"--new-session", "query", "--courier", U8(u8"圆通"), "--code", code, "1234567890"});
+  EXPECT_EQ(ResultPage(run).find("<td>1234567890</td>"), std::string::npos) << run.out << run.err;
+}
+
+TEST_F(CliEndToEnd, SavedNumbersExportAndImportAsCsv) {
+  ASSERT_EQ(Cli({"saved", "add", "1001", U8(u8"天天"), "plain"}).code, 0);
+  ASSERT_EQ(Cli({"saved", "add", "EA123456789CN", "EMS", "a, \"quoted\"\r\nsecond line"}).code, 0);
+  const std::string before = Cli({"saved", "list", "--json"}).out;
+  const std::string file = (home.path() / "saved.csv").string();
+  ASSERT_EQ(Cli({"saved", "export", file}).code, 0);
+  EXPECT_EQ(test::ReadFileBytes(file), U8(u8"number,courier,remark\r\n"
+                                          u8"1001,天天,plain\r\n"
+                                          u8"EA123456789CN,EMS,\"a, \"\"quoted\"\"\r\nsecond line\"\r\n"));
+
+  ASSERT_EQ(Cli({"saved", "clear"}).code, 0);
+  CliRun run = Cli({"saved", "import", file});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "added 2, skipped 0 duplicates, refused 0 lines\n");
+  EXPECT_EQ(Cli({"saved", "list", "--json"}).out, before);
+
+  // Again, with a byte-order mark, names as "couriers" prints them, and lines
+  // that cannot be saved.
+  std::ofstream(home.path() / "more.csv", std::ios::binary)
+      << "\xEF\xBB\xBF" "number,courier,remark\n1001," << U8(u8"天天*") << ",plain\n"
+      << "2002,ems,new\n,EMS,no number\n3003,nobody,x\n4004\n";
+  run = Cli({"saved", "import", (home.path() / "more.csv").string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "added 1, skipped 1 duplicates, refused 3 lines\n");
+  const std::string more = (home.path() / "more.csv").string();
+  EXPECT_EQ(run.err, more + ":4: no number\n" + more + ":5: unknown courier: nobody\n" + more +
+                         ":6: expected number,courier,remark\n");
+  EXPECT_EQ(nlohmann::json::parse(Cli({"saved", "list", "--json"}).out).at("rows").size(), 3u);
+
+  std::ofstream(home.path() / "bad.csv") << "numero,courier\n1,EMS\n";
+  run = Cli({"saved", "import", (home.path() / "bad.csv").string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("the first line must be number,courier,remark"), std::string::npos);
+}
+
+TEST_F(CliEndToEnd, QuerySavedAsksEachRowsCourier) {
+  ASSERT_EQ(Cli({"saved", "add", "1001", U8(u8"天天")}).code, 0);
+  ASSERT_EQ(Cli({"saved", "add", "1002", U8(u8"汇通")}).code, 0);
+  const CliRun run = Cli({"query", "--saved", "all"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(To("/webquery/query.asp").size(), 1u);
+  EXPECT_EQ(To("/webquery/query.asp")[0].query, "wen=1001");
+  ASSERT_EQ(To("/track.do").size(), 1u);
+  EXPECT_EQ(To("/track.do")[0].query, "inputNumber=1002");
+  EXPECT_EQ(run.out.rfind(U8(u8"天天: result page: "), 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(U8(u8"\n汇通: result page: ")), std::string::npos) << run.out;
+
+  server.ClearRequests();
+  EXPECT_EQ(Cli({"query", "--saved", "1"}).code, 0);
+  EXPECT_TRUE(To("/webquery/query.asp").empty());
+  EXPECT_EQ(To("/track.do").size(), 1u);
+}
+
+TEST_F(CliEndToEnd, GuessListsTheCouriersANumberFits) {
+  const struct {
+    const char* number;
+    std::string first;  // as "couriers" lists it
+    std::vector<int> includes;
+  } cases[] = {
+      {"EA123456789CN", "15\tEMS\n", {18, 23}},
+      {"ea123456789cn", "15\tEMS\n", {}},
+      {"RR123456789DE", "15\tEMS\n", {}},
+      {"GE123456789WW", "17\tTNT\n", {15}},
+      {"1234567890", "16\tDHL\n", {5, 14}},
+      {"123456789012", U8(u8"0\t中通*\n"), {2, 1, 6, 21}},
+      {"1234567890123", U8(u8"10\t韵达\n"), {}},
+      {"123456789012345", U8(u8"21\t联邦国际\n"), {22}},
+      {"JJD0099999999", "16\tDHL\n", {}},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Cli({"couriers", "--guess", c.number});
+    EXPECT_EQ(run.code, 0) << c.number;
+    EXPECT_EQ(run.out.substr(0, c.first.size()), c.first) << c.number << ":\n" << run.out;
+    const auto json = nlohmann::json::parse(Cli({"couriers", "--guess", c.number, "--json"}).out);
+    for (const int courier : c.includes) {
+      EXPECT_TRUE(std::any_of(json.begin(), json.end(), [&](const auto& e) { return e.at("index") == courier; }))
+          << c.number << " should list " << courier;
+    }
+  }
+  const CliRun none = Cli({"couriers", "--guess", "hello"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out, "");
+
+  // query --guess queries the first candidate alone.
+  const CliRun run = Cli({"query", "--guess", "1234567890123"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, U8(u8"guessed: 韵达\n"));
+  EXPECT_EQ(To("/yd.asp").size(), 1u);
+}
+
+TEST_F(CliEndToEnd, CommandLineConventions) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string outStart;
+  } cases[] = {
+      {{"--version"}, 0, "tarvolin-cli 0.95\n"},
+      {{"-h"}, 0, "Usage: tarvolin-cli"},
+      {{"help"}, 0, "Usage: tarvolin-cli"},
+      {{"query", "--help"}, 0, "Usage:\n  query "},
+      {{"saved", "add", "-h"}, 0, "Usage:\n  saved list"},
+      {{"help", "couriers"}, 0, "  couriers [--json]"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << run.out;
+  }
+  // The usage names the exit codes.
+  EXPECT_NE(Cli({"--help"}).out.find("Exit status: 0 when every ticked courier answered"), std::string::npos);
+  const CliRun bare = Cli({});
+  EXPECT_EQ(bare.code, 2);
+  EXPECT_EQ(bare.err.rfind("Usage: tarvolin-cli", 0), 0u);
+}
+
+TEST_F(CliEndToEnd, NumbersFromStandardInputOrAFileLoseTheirByteOrderMark) {
+  std::istringstream in("\xEF\xBB\xBF" "1001\r\n1002\n");
+  CliRun run = Cli({"query", "--courier", "1", "-"}, [&](cli::CliIo& io) { io.in = &in; });
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto file = home.path() / "numbers.txt";
+  std::ofstream(file) << "\xEF\xBB\xBF" "1001\n1002\n";
+  run = Cli({"query", "--courier", "1", "--file", file.string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto sent = To("/webquery/query.asp");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].query, "wen=1001%0D%0A1002");
+  EXPECT_EQ(sent[1].query, "wen=1001%0D%0A1002");
+}
+
+TEST_F(CliEndToEnd, NoControlByteOfASavedRecordReachesTheTerminal) {
+  ASSERT_EQ(Cli({"saved", "add", "1\x1b[2J", "EMS", "a\x1b]0;x\x07z\tq"}).code, 0);
+  const CliRun run = Cli({"saved", "list"});
+  EXPECT_EQ(run.out, U8(u8"row\t单号\t公司\t备注\n0\t1 [2J\tEMS\ta ]0;x z q\n"));
+}
+
+// The program under a GBK locale, built for the test into a directory of
+// its own: arguments are read and output written in GBK.
+TEST_F(CliEndToEnd, AGbkTerminalGetsGbk) {
+  const std::string locales = (home.path() / "locales").string();
+  const std::string make = "localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK 2>&1";
+  std::filesystem::create_directory(locales);
+  ASSERT_EQ(std::system(make.c_str()), 0) << "localedef (Debian package locales) is needed: " << make;
+  auto run = [&](const std::string& locale, const std::string& args) {
+    const std::string command = "LOCPATH=" + locales + " LC_ALL=" + locale + " " + TV_CLI_PROGRAM + " " + args +
+                                " 2>&1 </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+  };
+  // This source's plain literals are GBK.
+  EXPECT_EQ(Lines(run("zh_CN.GBK", "couriers")).at(0), "0\t中通*");
+  EXPECT_EQ(run("zh_CN.GBK", "saved add 1001 顺丰* 礼物"),
+            "[添加成功] 添加成功！\nrow\t单号\t公司\t备注\n0\t1001\t顺丰\t礼物\n");
+  EXPECT_EQ(run("zh_CN.GBK", "saved list"), "row\t单号\t公司\t备注\n0\t1001\t顺丰\t礼物\n");
+  EXPECT_EQ(run("C.UTF-8", "saved list"), U8(u8"row\t单号\t公司\t备注\n0\t1001\t顺丰\t礼物\n"));
+}
 }  // namespace
 }  // namespace tv

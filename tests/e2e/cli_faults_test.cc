@@ -24,7 +24,10 @@ using Then = LoopbackServer::Then;
 std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
 
 const std::string kTiantian = "/webquery/query.asp?wen=1001";
-const std::string kNoAnswer = U8(u8"[查询失败] 查询失败！无法连接到查询网站。\n");
+// 天天 is courier 1, 中通 courier 0.
+std::string NoAnswer(const std::string& courier) {
+  return (courier == "1" ? U8(u8"天天: ") : U8(u8"中通: ")) + U8(u8"[查询失败] 查询失败！无法连接到查询网站。\n");
+}
 
 // 天天's page around its cut: the piece is what stands between the two markers.
 std::string TiantianPage(const std::string& piece) {
@@ -32,7 +35,8 @@ std::string TiantianPage(const std::string& piece) {
 }
 
 struct Outcome {
-  std::string err;
+  int code;
+  std::string out, err;
   std::string page;  // the result page written, "" for none
 };
 
@@ -45,19 +49,20 @@ class CliFaults : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
   }
 
   Outcome Query(const std::string& hostPort, const std::string& courier) {
     std::ostringstream out, err;
     cli::CliIo io{out, err, nullptr, 500};
-    EXPECT_EQ(cli::CliMain({"--sites", hostPort, "query", "--courier", courier, "1001"}, io), 0);
+    const int code = cli::CliMain({"--sites", hostPort, "query", "--courier", courier, "--show", "1001"}, io);
     const std::string o = out.str();
     const auto at = o.rfind("result page: ");
     std::string page;
     if (at != std::string::npos) {
       page = test::ReadFileBytes(o.substr(at + 13, o.find('\n', at) - at - 13));
     }
-    return {err.str(), page};
+    return {code, o, err.str(), page};
   }
 
   test::TempDir home;
@@ -80,7 +85,8 @@ TEST_F(CliFaults, NoAnswerIsReportedAndWritesNoPage) {
     SCOPED_TRACE(c.name);
     server.On(kTiantian, {c.reply});
     const Outcome o = Query(server.HostPort(), "1");
-    EXPECT_EQ(o.err, kNoAnswer);
+    EXPECT_EQ(o.err, NoAnswer("1"));
+    EXPECT_EQ(o.code, 1);
     EXPECT_EQ(o.page, "");
   }
 }
@@ -94,7 +100,7 @@ TEST_F(CliFaults, NothingListeningIsNoAnswerForEveryTransport) {
   for (const char* courier : {"1", "0"}) {
     SCOPED_TRACE(courier);
     const Outcome o = Query(closed, courier);
-    EXPECT_EQ(o.err, kNoAnswer);
+    EXPECT_EQ(o.err, NoAnswer(courier));
     EXPECT_EQ(o.page, "");
   }
 }
@@ -119,6 +125,7 @@ TEST_F(CliFaults, WhateverAnswersIsShown) {
     server.On(kTiantian, c.replies);
     const Outcome o = Query(server.HostPort(), "1");
     EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.code, 0);
     const std::string head = "<style type=\"text/css\">\r\n<!--\r\nbody,td,th {\r\n\tfont-size: 12px;\r\n"
                              "}\r\nbody {\r\n\tbackground-color: #FFFFFF;\r\n}\r\n</style>";
     const auto start = o.page.find(head);
@@ -128,11 +135,28 @@ TEST_F(CliFaults, WhateverAnswersIsShown) {
   }
 }
 
+// A page may hold anything; what reaches the terminal of it holds no control
+// byte (an escape sequence could retitle or reprogram the terminal).
+TEST_F(CliFaults, NoControlByteOfAPageReachesTheTerminal) {
+  const std::string piece = "<tr><td>\x1b]0;owned\x07 1001</td><td>\x1b[2J\x1b[31mred\x08\x7f</td></tr>"
+                            "<tr><td>&lt;b&gt; &amp; &#27;[1m</td><!-- <td>hidden</td> --><td title=\"a>b\">c</td></tr>";
+  server.On(kTiantian, {{HttpAnswer("200 OK", "", TiantianPage(piece))}});
+  const Outcome o = Query(server.HostPort(), "1");
+  ASSERT_EQ(o.code, 0) << o.err;
+  for (const char c : o.out) {
+    EXPECT_TRUE((static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) || c == '\n') << int(c) << " in " << o.out;
+  }
+  // The parser decodes entities, leaves comments out and reads attributes whole.
+  EXPECT_NE(o.out.find("]0;owned 1001  [2J[31mred\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("<b> & [1m      c\n"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("hidden"), std::string::npos) << o.out;
+}
+
 TEST_F(CliFaults, ABrokenOffPostIsNoAnswerToo) {
   server.On("/bill.aspx", {{"HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n<html>", Then::Reset}});
   const Outcome o = Query(server.HostPort(), "0");
   // 中通's success message is not shown for an answer that never came.
-  EXPECT_EQ(o.err, kNoAnswer);
+  EXPECT_EQ(o.err, NoAnswer("0"));
   EXPECT_EQ(o.page, "");
 }
 

@@ -156,7 +156,7 @@ TEST(NativePlatformFiles, ResultPageInOurOwnRuntimeDirectory) {
   EXPECT_EQ(ModeOf(tmp.path() / "run/tarvolin"), 0700);
 }
 
-TEST(NativePlatformFiles, RuntimeDirectoryNotOursGivesAFreshPrivateOne) {
+TEST(NativePlatformFiles, RuntimeDirectoryNotOursGivesTheCacheDirectory) {
   enum class Prepare { Unset, OpenMode, Link, OtherOwner };
   struct Case {
     const char* name;
@@ -195,22 +195,22 @@ TEST(NativePlatformFiles, RuntimeDirectoryNotOursGivesAFreshPrivateOne) {
         break;
     }
     ScopedEnv runtime("XDG_RUNTIME_DIR", c.prepare == Prepare::Unset ? nullptr : run.c_str());
-    ScopedEnv tmpdir("TMPDIR", temp.c_str());
+    ScopedEnv cache("XDG_CACHE_HOME", temp.c_str());
 
-    fs::path page, dir;
-    {
+    fs::path page;
+    for (int run = 0; run < 2; ++run) {
       NativePlatform p;
-      page = p.ResultPagePath();
-      dir = page.parent_path();
-      EXPECT_EQ(dir.parent_path(), temp) << c.name;
-      EXPECT_EQ(dir.filename().string().rfind("tarvolin-", 0), 0u) << c.name;
-      EXPECT_EQ(page.filename(), "temp.htm");
-      EXPECT_EQ(ModeOf(dir), 0700) << c.name;
-      EXPECT_EQ(p.ResultPagePath(), page) << c.name;  // one directory for the program's life
+      const fs::path now = p.ResultPagePath();
+      if (run > 0) {
+        EXPECT_EQ(now, page) << c.name << ": the same place on every run";
+      }
+      page = now;
+      EXPECT_EQ(page, temp / "tarvolin" / "temp.htm") << c.name;
+      EXPECT_EQ(ModeOf(page.parent_path()), 0700) << c.name;
       ASSERT_TRUE(p.WriteFileBytes(page, "<html>"));
       p.DeleteFileAt(page);
     }
-    EXPECT_FALSE(fs::exists(dir)) << c.name << ": removed once empty";
+    EXPECT_EQ(fs::directory_iterator(temp)->path(), temp / "tarvolin") << c.name << ": nothing else made";
     EXPECT_EQ(ModeOf(ours), expectedMode) << c.name << ": left as it was";
   }
 }

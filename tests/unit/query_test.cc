@@ -118,6 +118,28 @@ TEST(RunQueryOrder, CouriersRunInTheFixedOrder) {
   EXPECT_EQ(t.window.messages, std::vector<ShownMessage>(13, kNoAnswer));
 }
 
+// A front end that labels what it shows by courier hears of each one as its
+// part starts, before anything of that part is shown.
+TEST(RunQueryOrder, EachCourierIsToldAsItsPartStarts) {
+  TestProgram t;
+  t.window.SetNumbers("1001");
+  Choose(t, 16);  // DHL navigates
+  Choose(t, 1);
+  Choose(t, 0);   // 中通 gets no answer
+  t.http.Reply(kTiantianUrl, ReadFixture("query/answers/tiantian.htm"));
+  std::vector<int> started;
+  std::vector<std::size_t> shownBefore;  // messages and navigations before each start
+  t.program.query.onCourierStart = [&](int courier) {
+    started.push_back(courier);
+    shownBefore.push_back(t.window.messages.size() + t.browser.navigations.size());
+  };
+  const std::vector<CourierResult> results = RunQuery(t.program.query);
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 16}));
+  EXPECT_EQ(shownBefore, (std::vector<std::size_t>{0, 1, 2}));
+  ASSERT_EQ(results.size(), 3u);
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].courier, started[i]);
+}
+
 TEST(RunQueryOrder, EachPageReplacesTheLastOne) {
   TestProgram t;
   t.window.SetNumbers("50000000001");

@@ -1,5 +1,10 @@
 #include "platform/curl/curl_http.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,10 +90,54 @@ struct CurlHttp::State {
   };
   std::unique_ptr<Session> session;
 
+  std::string cookieFile;
+  std::string cookiesLoaded;  // the cookie file's text as read
+
   State(std::function<void()> p, Options options)
       : pump(std::move(p)),
-        limits{options.testOnlyLimitMs, options.testOnlyTotalLimitMs, kMaxAnswerBytes} {
+        limits{options.testOnlyLimitMs, options.testOnlyTotalLimitMs, kMaxAnswerBytes},
+        cookieFile(std::move(options.cookieFile)) {
     curl_share_setopt(cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    if (!cookieFile.empty()) LoadCookies();
+  }
+  ~State() {
+    if (!cookieFile.empty()) SaveCookies();
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // The cookie file's lines (Netscape format) into the shared store.
+  void LoadCookies() {
+    std::ifstream in(cookieFile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    cookiesLoaded = text.str();
+    const EasyHandle easy = NewEasy();
+    if (!easy) return;
+    std::istringstream lines(cookiesLoaded);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+    }
+  }
+
+  // The store back into the cookie file, readable by this user only, and
+  // only when it changed: a file replaced on every run costs a disk flush.
+  void SaveCookies() const {
+    const EasyHandle easy = NewEasy();
+    if (!easy) return;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return;
+    std::string text = "# Netscape HTTP Cookie File\n";
+    for (const curl_slist* l = list; l != nullptr; l = l->next) text += std::string(l->data) + "\n";
+    curl_slist_free_all(list);
+    if (text == cookiesLoaded) return;
+    // Written beside it and renamed over it, so a reader never sees half a file.
+    const std::string temp = cookieFile + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) == 0 && whole) ::rename(temp.c_str(), cookieFile.c_str());
+    else ::unlink(temp.c_str());
   }
 
   // A handle set up as every transport starts: the shared cookie store, the

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ports/http.h"
 #include "net/url.h"
@@ -42,6 +43,11 @@ class CurlHttp : public HttpPort {
     int testOnlyLimitMs = kTimeoutMs;
     // How long a transfer may take in all; only tests shorten it.
     int testOnlyTotalLimitMs = kTransferLimitMs;
+    // A cookie file (Netscape format) the shared store is loaded from when
+    // the object is made and written back to (mode 0600) when it goes, if
+    // the cookies changed, so a session outlives one process; "" keeps
+    // cookies in memory only.
+    std::string cookieFile = {};
   };
 
   // `pump` runs the front end's pending events; WebRequest calls it before
