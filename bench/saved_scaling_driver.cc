@@ -5,12 +5,12 @@
 // the same rows. Each mode prints the seconds its operation took; the script
 // runs the modes side by side and measures peak memory from outside.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>  // also steady_clock; <chrono> itself cannot be built for code page 936
 #include <vector>
 
 #include "headless/memory_views.h"
@@ -140,8 +140,6 @@ class BenchPlatform final : public tv::PlatformPort {
   }
   void OpenUrl(const tv::Text&) override {}
   void PumpEvents() override {}
-  std::uint64_t TickCount() override { return native_.TickCount(); }
-  void SleepMs(int ms) override { native_.SleepMs(ms); }
 
  private:
   std::filesystem::path table_;
@@ -166,29 +164,30 @@ int Run(const std::string& mode, const char* file, int arg) {
   NoBrowser browser;
   NoHttp http;
   BenchPlatform platform(std::filesystem::absolute(file), mode == "sort-bytes");
-  tv::Program p(window, browser, http, platform);
+  tv::Program p(window, window, window, browser, http, platform);
+  tv::MemoryNumberDialog dialog;
   double s = 0;
   if (mode == "refill") {
-    s = Seconds([&] { tv::RefillList(p); });
+    s = Seconds([&] { tv::RefillList(p.saved); });
   } else {
     // The list as the program shows it before the user acts on it.
-    tv::RefillList(p);
+    tv::RefillList(p.saved);
     if (mode == "sort" || mode == "sort-bytes") {
-      s = Seconds([&] { tv::SortByColumn(p, arg); });
+      s = Seconds([&] { tv::SortByColumn(p.saved, arg); });
     } else if (mode == "add") {
-      window.texts[tv::Ctl::编辑框_单号] = "SF0000000001";
-      window.texts[tv::Ctl::编辑框_备注] = "\xb1\xb8\xd7\xa2";
-      s = Seconds([&] { tv::OnAddButton(p); });
+      dialog.number = "SF0000000001";
+      dialog.remark = "\xb1\xb8\xd7\xa2";
+      s = Seconds([&] { tv::OnAddButton(p.saved, dialog); });
     } else if (mode == "edit") {
-      p.editRecordNumber = arg + 1;
+      p.saved.state.editRecordNumber = arg + 1;
       s = Seconds([&] {
-        tv::LoadEditWindow(p);
-        window.texts[tv::Ctl::编辑框_备注] = "edited";
-        tv::OnEditButton(p);
+        tv::LoadEditWindow(p.saved, dialog);
+        dialog.remark = "edited";
+        tv::OnEditButton(p.saved, dialog);
       });
     } else if (mode == "delete") {
       window.selectedRow = arg;
-      s = Seconds([&] { tv::DeleteSelected(p); });
+      s = Seconds([&] { tv::DeleteSelected(p.saved); });
     } else {
       return 2;
     }

@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
   std::printf("\nTextBetween / memmem (goal: at most 3x, better 1.5x)\n");
   for (const int page : {tv::kMostlyAscii, tv::kDoubleByteOnly}) {
     for (const int courier : {0, 1}) {
-      const std::string args = "/" + std::to_string(page) + "/" + std::to_string(courier);
+      std::string args = "/";
+      args += std::to_string(page);
+      args += '/';
+      args += std::to_string(courier);
       const auto ours = reporter.times.find("BM_TextBetween" + args);
       const auto ref = reporter.times.find("BM_MemmemReference" + args);
       if (ours == reporter.times.end() || ref == reporter.times.end()) continue;
