@@ -12,7 +12,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "cli/console.h"
-#include "cli/sandbox_module.h"
+#include "sandbox/module_loader.h"
 #include "couriers/couriers.h"
 #include "net/sites.h"
 #include "platform/curl/curl_http.h"
@@ -361,9 +361,9 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
       throw UsageError{"'" + cmd + "' takes no arguments"};
     }
 
-    std::unique_ptr<SandboxModule> server;
+    std::unique_ptr<sandbox::SandboxModule> server;
     if (sandbox) {
-      server = std::make_unique<SandboxModule>();
+      server = std::make_unique<sandbox::SandboxModule>();
       if (server->HostPort().empty()) {
         io.err << server->Error() << "\n";
         return 1;
