@@ -86,10 +86,22 @@ void GtkBrowser::Navigate(const Text& url) {
   webkit_web_view_load_uri(view_, AnsiToUtf8(url).c_str());
 }
 
+// The program's pages are HTML in GBK whatever their first line says: an
+// XHTML document type would otherwise have the file read as XML (UTF-8,
+// stopping at the first GBK byte), where the Windows viewer shows it as
+// HTML in the system's code page. The file's own address stays the page's.
 void GtkBrowser::NavigateFile(const std::filesystem::path& file) {
   gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   if (uri == nullptr) return;
-  webkit_web_view_load_uri(view_, uri);
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (g_file_get_contents(file.c_str(), &contents, &length, nullptr)) {
+    GBytes* bytes = g_bytes_new_take(contents, length);
+    webkit_web_view_load_bytes(view_, bytes, "text/html", "GBK", uri);
+    g_bytes_unref(bytes);
+  } else {
+    webkit_web_view_load_uri(view_, uri);  // the viewer's own error page
+  }
   g_free(uri);
 }
 

@@ -27,7 +27,7 @@ GtkWidget* NewButton(const Text& caption) {
 
 }  // namespace
 
-NumberDialog::NumberDialog(Program& p, bool isEdit) : DialogBase{DialogKind::Number}, edit(isEdit), p_(p) {
+NumberDialog::NumberDialog(Program& p, bool isEdit) : DialogBase(DialogKind::Number), edit(isEdit), p_(p) {
   window = NewDialogWindow(NumberWindowCaption(edit), kNumberWindowSize);
   GtkWidget* fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window), fixed);
@@ -96,7 +96,7 @@ void NumberDialog::FocusNumber() { gtk_widget_grab_focus(number); }
 
 void NumberDialog::Close() { gtk_widget_destroy(window); }
 
-CourierSelectDialog::CourierSelectDialog(Program& p) : DialogBase{DialogKind::CourierSelect} {
+CourierSelectDialog::CourierSelectDialog(Program& p) : DialogBase(DialogKind::CourierSelect) {
   window = NewDialogWindow(CourierSelectCaption(), kCourierSelectSize);
   GtkWidget* fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window), fixed);
@@ -130,7 +130,7 @@ void CourierSelectDialog::SetBoxTicked(int courier, bool ticked) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(boxes[static_cast<std::size_t>(courier)]), ticked);
 }
 
-AboutDialog::AboutDialog(Program& p) : DialogBase{DialogKind::About} {
+AboutDialog::AboutDialog(Program& p) : DialogBase(DialogKind::About) {
   window = NewDialogWindow(AboutCaption(), {kAboutWindowPlace.width, kAboutWindowPlace.height});
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_NONE);
   gtk_window_move(GTK_WINDOW(window), kAboutWindowPlace.left, kAboutWindowPlace.top);
@@ -141,6 +141,7 @@ AboutDialog::AboutDialog(Program& p) : DialogBase{DialogKind::About} {
   GtkWidget* credits = gtk_label_new(ToWidget(AboutCreditsText()).c_str());
   gtk_label_set_xalign(GTK_LABEL(credits), 0);
   gtk_label_set_yalign(GTK_LABEL(credits), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(credits), "credits");
   GtkWidget* picture = gtk_image_new();
   if (GdkPixbuf* icon = ProgramIcon(48)) {
     gtk_image_set_from_pixbuf(GTK_IMAGE(picture), icon);

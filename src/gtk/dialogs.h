@@ -17,6 +17,10 @@ namespace tv::gtk {
 enum class DialogKind { Number, CourierSelect, About };
 
 struct DialogBase {
+  explicit DialogBase(DialogKind k) : kind(k) {}
+  virtual ~DialogBase() = default;
+  DialogBase(const DialogBase&) = delete;
+  DialogBase& operator=(const DialogBase&) = delete;
   DialogKind kind;
   GtkWidget* window = nullptr;
 };

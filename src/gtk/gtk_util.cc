@@ -158,6 +158,22 @@ void UpperCaseTyping(GtkTextBuffer* buffer) {
   g_signal_connect(buffer, "insert-text", G_CALLBACK(OnBufferInsert), nullptr);
 }
 
+void ApplyCompactStyle() {
+  static const char kCss[] =
+      "button { padding: 0 4px; min-height: 0; min-width: 0; }"
+      "entry { min-height: 0; padding: 0 4px; }"
+      "combobox button { padding: 0 4px; }"
+      "checkbutton { padding: 0; }"
+      // The About window's credits: eleven lines in their designed 144
+      // pixels, indented by blanks as wide as the designed font's.
+      "label.credits { font-family: Monospace; font-size: 9px; }";
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 GdkPixbuf* ProgramIcon(int size) {
   GtkIconTheme* theme = gtk_icon_theme_get_default();
   return gtk_icon_theme_load_icon(theme, "tarvolin", size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr);

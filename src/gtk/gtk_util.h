@@ -41,6 +41,10 @@ void LimitTyping(GtkEditable* editable, int maxBytes, bool upperCase);
 // Turns letters typed into a text buffer into capitals.
 void UpperCaseTyping(GtkTextBuffer* buffer);
 
+// Controls as compact as the designed places need (the theme's padding
+// would make a 24-pixel button taller than its place).
+void ApplyCompactStyle();
+
 // The program's icon at `size` pixels (from the icons installed beside it
 // or in the icon theme).
 GdkPixbuf* ProgramIcon(int size);

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   // Run from the build tree: the icons beside the sources.
   gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), TV_ICON_DIR);
 #endif
+  tv::gtk::ApplyCompactStyle();
   tv::LoadSitesOverrideFromEnvironment();
   bool sandbox = false;
   for (int i = 1; i < argc; ++i) {

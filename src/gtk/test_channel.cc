@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,8 @@ struct TestChannel::Impl {
   bool evaluating = false;
   GSource* source = nullptr;
   Clock::time_point pauseUntil{};
+  std::string lastAnswer;  // what the last msgbox step's box answered
+  bool holding = false;     // a step lets events run that must not start the next one
 
   Impl(MainWindow& w, GtkBrowser& b, Program& prog) : win(w), browser(b), p(prog) {}
 
@@ -235,7 +238,7 @@ struct TestChannel::Impl {
   }
 
   void Tick() {
-    if (next >= steps.size()) return;
+    if (next >= steps.size() || holding) return;
     const std::string line = steps[next];
     if (IsWait(line)) {
       if (!waiting) {
@@ -256,6 +259,16 @@ struct TestChannel::Impl {
       ++next;
       return;
     }
+    // A message box comes when the step before shows it: wait for it.
+    if (line.rfind("answer", 0) == 0 && win.messageBox() == nullptr) {
+      if (!waiting) {
+        waiting = true;
+        waitStart = Clock::now();
+      }
+      if (Clock::now() - waitStart > kWaitLimit) Fail("no message box came: " + line);
+      return;
+    }
+    waiting = false;
     ++next;  // before running: the step may open a modal window whose loop ticks on
     log << "step " << line << std::endl;
     Run(line);
@@ -291,6 +304,18 @@ struct TestChannel::Impl {
         return Expect(std::to_string(win.CurrentCourier()) == arg2, "current " + std::to_string(win.CurrentCourier()));
       }
       if (arg1 == "rows") return Expect(Rows() == Escape(arg2), "rows [" + Rows() + "] == [" + Escape(arg2) + "]");
+      if (arg1 == "page-lacks") {
+        return Expect(pageText.find(arg2) == std::string::npos, "page lacks " + arg2);
+      }
+      if (arg1 == "answer") return Expect(lastAnswer == arg2, "answer " + lastAnswer);
+      if (arg1 == "file") {
+        // A file of the program's, by its place: result, saved or settings.
+        std::filesystem::path f = arg2 == "result" ? p.platform.ResultPagePath()
+                                  : arg2 == "preview" ? browser.previewFile()
+                                                      : std::filesystem::path();
+        std::error_code ec;
+        return Expect(!f.empty() && std::filesystem::exists(f, ec), "file " + f.string());
+      }
       if (arg1 == "picture") {
         const bool has = gtk_image_get_storage_type(GTK_IMAGE(win.widgets().picture)) == GTK_IMAGE_PIXBUF;
         return Expect(has == (arg2 == "yes"), std::string("picture ") + (has ? "yes" : "no"));
@@ -385,21 +410,27 @@ struct TestChannel::Impl {
       const bool hasCancel = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL) != nullptr;
       (void)buttons;
       static const char* kTypes[] = {"info", "warning", "question", "error", "other"};
-      log << "message style=" << win.messageStyle() << " type=" << kTypes[type]
-          << " buttons=" << (hasCancel ? "ok-cancel" : "ok") << " title=" << gtk_window_get_title(GTK_WINDOW(box))
-          << " text=" << Escape(text != nullptr ? text : "") << std::endl;
+      const std::string seen = std::string(kTypes[type]) + "/" + (hasCancel ? "ok-cancel" : "ok") + "/" +
+                               gtk_window_get_title(GTK_WINDOW(box));
+      log << "message style=" << win.messageStyle() << " " << seen << " text=" << Escape(text != nullptr ? text : "")
+          << std::endl;
       g_free(text);
       gtk_dialog_response(GTK_DIALOG(box), arg1 == "cancel" ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK);
+      // "answer ok TYPE/BUTTONS/TITLE" also checks what the box showed.
+      if (!arg2.empty()) Expect(seen == arg2, "message " + seen + " == " + arg2);
     } else if (cmd == "msgbox") {
       const int style = std::atoi(arg1.c_str());
       const MsgAnswer answer = win.MessageBox(Utf8ToAnsi(arg2), Utf8ToAnsi("test"), style);
-      log << "answer " << (answer == MsgAnswer::Ok ? "ok" : "cancel") << std::endl;
+      lastAnswer = answer == MsgAnswer::Ok ? "ok" : "cancel";
+      log << "answer " << lastAnswer << std::endl;
     } else if (cmd == "shot") {
       const char* dir = std::getenv("TARVOLIN_TEST_SHOTS");
       if (dir == nullptr) return;
       // Draw everything first, then take the whole screen.
+      holding = true;
       gdk_display_sync(gdk_display_get_default());
       PumpEvents();
+      holding = false;
       const std::string file = std::string(dir) + "/" + arg1 + ".png";
       gchar* argv[] = {const_cast<gchar*>("import"), const_cast<gchar*>("-window"), const_cast<gchar*>("root"),
                        const_cast<gchar*>(file.c_str()), nullptr};
@@ -418,6 +449,26 @@ struct TestChannel::Impl {
       win.RunCommand(MenuCommand::ShowMainWindow);
     } else if (cmd == "tray-exit") {
       win.RunCommand(MenuCommand::TrayExit);
+    } else if (cmd == "clear") {
+      // Select all and delete, as the keyboard does.
+      GtkWidget* w = AnyWidget(arg1);
+      if (w == nullptr) return Fail("no widget " + arg1);
+      if (GTK_IS_TEXT_VIEW(w)) {
+        GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(b, &start, &end);
+        gtk_text_buffer_delete_interactive(b, &start, &end, TRUE);
+      } else if (GTK_IS_EDITABLE(w)) {
+        gtk_editable_delete_text(GTK_EDITABLE(w), 0, -1);
+      }
+    } else if (cmd == "navigate") {
+      // A file of the tests' own, shown as the viewer shows result pages.
+      pageText.clear();
+      std::filesystem::path file = arg1;
+      if (file.is_relative()) file = std::filesystem::path(std::getenv("TARVOLIN_TEST_SCRIPT")).parent_path() / file;
+      browser.NavigateFile(file);
+    } else if (cmd == "close-preview") {
+      if (GtkWidget* w = browser.previewWindow()) gtk_widget_destroy(w);
     } else if (cmd == "close-dialog") {
       if (GtkWidget* top = win.topDialog()) gtk_window_close(GTK_WINDOW(top));
     } else if (cmd == "close") {
@@ -444,6 +495,11 @@ std::unique_ptr<TestChannel> TestChannel::FromEnvironment(MainWindow& window, Gt
     if (line.empty() || line[0] == '#') continue;
     impl->steps.push_back(line);
   }
+  // The channel reads the page back with a script of its own: the engine
+  // runs it, while the pages' own scripts (markup) stay off.
+  webkit_settings_set_enable_javascript(webkit_web_view_get_settings(browser.view()), TRUE);
+  // Keys and focus go to the main window, as after a click on it.
+  gtk_window_present(window.window());
   impl->source = g_timeout_source_new(kTickMs);
   // Steps keep running inside the modal loops a step opens.
   g_source_set_can_recurse(impl->source, TRUE);
