@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 #include <vector>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace tv::gtk {
 
@@ -173,6 +176,30 @@ void ApplyCompactStyle() {
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 }
+
+namespace {
+
+long PeakKbOf(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+long TreePeakKbFrom(const std::string& pid) {
+  long kb = PeakKbOf(pid);
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (std::string child; children >> child;) kb += TreePeakKbFrom(child);
+  }
+  return kb;
+}
+
+}  // namespace
+
+long TreePeakKb() { return TreePeakKbFrom(std::to_string(::getpid())); }
 
 GdkPixbuf* ProgramIcon(int size) {
   GtkIconTheme* theme = gtk_icon_theme_get_default();

@@ -45,6 +45,10 @@ void UpperCaseTyping(GtkTextBuffer* buffer);
 // would make a 24-pixel button taller than its place).
 void ApplyCompactStyle();
 
+// The peak resident memory (VmHWM) of this process and all its
+// descendants, in KiB: the web view's processes count with the program.
+long TreePeakKb();
+
 // The program's icon at `size` pixels (from the icons installed beside it
 // or in the icon theme).
 GdkPixbuf* ProgramIcon(int size);

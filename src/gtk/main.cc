@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +32,29 @@ const char* const kUsage =
     "  --sandbox           start the built-in courier sandbox on loopback and point\n"
     "                      every site at it (no internet needed)\n"
     "  --sites HOST:PORT   point every site at HOST:PORT (also: TARVOLIN_SITES)\n";
+
+// For the start-up benchmark: at the main window's first drawn frame, the
+// wall clock (microseconds) and the peak memory of the process tree, then
+// the program ends.
+void ReportFirstFrame(tv::gtk::MainWindow& window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.window()));
+  if (clock == nullptr) return;
+  struct Report {
+    tv::gtk::MainWindow* window;
+    gulong id;
+    GdkFrameClock* clock;
+  };
+  auto* r = new Report{&window, 0, clock};
+  r->id = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, Report* rep) {
+                             g_signal_handler_disconnect(c, rep->id);
+                             std::printf("first-frame-us %lld\ntree-hwm-kb %ld\n",
+                                         static_cast<long long>(g_get_real_time()), tv::gtk::TreePeakKb());
+                             std::fflush(stdout);
+                             rep->window->Quit();
+                             delete rep;
+                           }),
+                           r);
+}
 
 int Run(bool sandbox) {
   std::unique_ptr<tv::sandbox::SandboxModule> server;
@@ -58,6 +82,7 @@ int Run(bool sandbox) {
   window.Attach(program, browser, tray);
   InitMainWindow(program);
   const auto channel = TestChannel::FromEnvironment(window, browser, program);
+  if (std::getenv("TARVOLIN_BENCH_FIRST_FRAME") != nullptr) ReportFirstFrame(window);
   gtk_main();
   // Every way out ran the clean-up (the result page, the table) already.
   return 0;

@@ -224,8 +224,6 @@ void MainWindow::Attach(Program& program, GtkBrowser& browser, Tray& tray) {
   p_ = &program;
   browser_ = &browser;
   tray_ = &tray;
-  const ControlLayout group = MainItemLayout(MainItem::ResultGroup);
-  (void)group;
   PlaceItem(GTK_FIXED(fixed_), browser.widget(), MainItem::Browser);
   browser.onStatusText = [this](const std::string& utf8) { OnBrowserStatusText(*p_, Utf8ToAnsi(utf8)); };
 
@@ -515,8 +513,6 @@ void MainWindow::OpenModal(Win which) {
   RunModal(GTK_WINDOW(owner->window), GTK_WINDOW(window_));
   dialogs_.pop_back();
   currentView = previous;
-  // A window closed without 编辑(&E) leaves no table open behind it.
-  if (which == Win::EditNumberWindow && !Ending()) p_->saved.table().Close();
 }
 
 // --- SavedListView ---
@@ -599,6 +595,7 @@ void MainWindow::ListClicked() {
 
 MsgAnswer MainWindow::MessageBox(const Text& text, const Text& title, int style) {
   if (Ending()) return MsgAnswer::Cancel;
+  if (testAnswer) return *testAnswer;
   GtkMessageType type = GTK_MESSAGE_OTHER;
   if ((style & 0xF0) == kMbWarn) type = GTK_MESSAGE_WARNING;
   if ((style & 0xF0) == kMbInfo) type = GTK_MESSAGE_INFO;

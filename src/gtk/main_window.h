@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ class MainWindow final : public MainView,
   // A courier's box clicked in the check list.
   void CourierToggled(int courier);
   void RunCommand(MenuCommand command);
+  // The test channel's stand-in user for every message box (none: the boxes show).
+  std::optional<MsgAnswer> testAnswer;
   // The dialog views open now, for the test channel.
   DialogBase* currentView = nullptr;
 

@@ -473,6 +473,17 @@ struct TestChannel::Impl {
       if (GtkWidget* top = win.topDialog()) gtk_window_close(GTK_WINDOW(top));
     } else if (cmd == "close") {
       gtk_window_close(win.window());
+    } else if (cmd == "auto-answer") {
+      win.testAnswer = arg1 == "cancel" ? MsgAnswer::Cancel : MsgAnswer::Ok;
+    } else if (cmd == "tick-all") {
+      // As clicks on every box would: the last one clicked is current.
+      for (int i = 0; i < kCourierCount; ++i) win.CourierToggled(i);
+    } else if (cmd == "timed") {
+      // The step after "timed" (a click runs its whole handler), with its wall time.
+      const auto start = Clock::now();
+      Run(line.substr(6));
+      log << "elapsed-us "
+          << std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() << std::endl;
     } else if (cmd == "log") {
       log << line.substr(4) << std::endl;
     } else if (cmd == "done") {

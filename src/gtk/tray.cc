@@ -11,7 +11,6 @@ namespace {
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 
 struct MenuAction {
-  Tray* tray;
   std::function<void(MenuCommand)>* run;
   MenuCommand command;
 };
@@ -46,7 +45,7 @@ void Tray::SetShown(bool shown) {
       if (!item.caption.empty()) {
         if (first == nullptr) first = mi;
         g_signal_connect_data(mi, "activate", G_CALLBACK(+[](GtkMenuItem*, MenuAction* a) { (*a->run)(a->command); }),
-                              new MenuAction{this, &run_, item.command},
+                              new MenuAction{&run_, item.command},
                               [](gpointer d, GClosure*) { delete static_cast<MenuAction*>(d); }, GConnectFlags(0));
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(menu_), mi);
