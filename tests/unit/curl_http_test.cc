@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -255,15 +253,13 @@ TEST_F(CurlHttpTest, WebRequestFromInsideThePumpWorks) {
 
 TEST_F(CurlHttpTest, CancelledTransfersEndAtTheNextPumpAndNoneStartsAfter) {
   // An answer that announces more than it sends and then falls silent: only
-  // the cancel can end the read before the stall limit.
+  // the cancel can end the read before the stall limit (which gives TimedOut).
   const Text partial(600, 'p');
   server.On("/slow", {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + partial, Then::FallSilent}});
   onPump = [&] {
     if (pumps == 2) http.CancelTransfers();  // after the first piece, as a closed window does
   };
-  const auto start = std::chrono::steady_clock::now();
   const HttpResult r = http.Get(server.Url("/slow"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(r.error, NetError::BrokenOff);
   EXPECT_TRUE(r.NoAnswer());
   const std::size_t sent = server.Requests().size();
