@@ -57,6 +57,7 @@ GtkBrowser::GtkBrowser(GtkWindow* parent, std::function<std::filesystem::path()>
 }
 
 GtkBrowser::~GtkBrowser() {
+  if (idle_ != 0) g_source_remove(idle_);
   if (preview_ != nullptr) gtk_widget_destroy(preview_);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
@@ -82,20 +83,43 @@ void GtkBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   }
 }
 
-void GtkBrowser::Navigate(const Text& url) {
-  webkit_web_view_load_uri(view_, AnsiToUtf8(url).c_str());
+// Navigations are started when the handler that asked for them lets events
+// run (it returns, or a transfer pumps events): a query that shows one page
+// after another without a pause between them starts only the last, which
+// is the one that stays on screen, and the others cost nothing.
+void GtkBrowser::Navigate(const Text& url) { Defer({AnsiToUtf8(url), {}}); }
+
+void GtkBrowser::NavigateFile(const std::filesystem::path& file) { Defer({{}, file}); }
+
+void GtkBrowser::Defer(Target target) {
+  pending_ = std::move(target);
+  if (idle_ == 0) {
+    idle_ = g_idle_add(+[](gpointer self) -> gboolean {
+      auto* b = static_cast<GtkBrowser*>(self);
+      b->idle_ = 0;
+      b->StartPending();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
 }
 
 // The program's pages are HTML in GBK whatever their first line says: an
 // XHTML document type would otherwise have the file read as XML (UTF-8,
 // stopping at the first GBK byte), where the Windows viewer shows it as
 // HTML in the system's code page. The file's own address stays the page's.
-void GtkBrowser::NavigateFile(const std::filesystem::path& file) {
-  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+void GtkBrowser::StartPending() {
+  if (!pending_) return;
+  const Target t = std::move(*pending_);
+  pending_.reset();
+  if (t.file.empty()) {
+    webkit_web_view_load_uri(view_, t.url.c_str());
+    return;
+  }
+  gchar* uri = g_filename_to_uri(t.file.c_str(), nullptr, nullptr);
   if (uri == nullptr) return;
   gchar* contents = nullptr;
   gsize length = 0;
-  if (g_file_get_contents(file.c_str(), &contents, &length, nullptr)) {
+  if (g_file_get_contents(t.file.c_str(), &contents, &length, nullptr)) {
     GBytes* bytes = g_bytes_new_take(contents, length);
     webkit_web_view_load_bytes(view_, bytes, "text/html", "GBK", uri);
     g_bytes_unref(bytes);
@@ -105,9 +129,13 @@ void GtkBrowser::NavigateFile(const std::filesystem::path& file) {
   g_free(uri);
 }
 
-void GtkBrowser::Stop() { webkit_web_view_stop_loading(view_); }
+void GtkBrowser::Stop() {
+  pending_.reset();
+  webkit_web_view_stop_loading(view_);
+}
 
 void GtkBrowser::Print() {
+  StartPending();
   WebKitPrintOperation* op = webkit_print_operation_new(view_);
   if (pageSetup_ != nullptr) webkit_print_operation_set_page_setup(op, pageSetup_);
   if (printSettings_ != nullptr) webkit_print_operation_set_print_settings(op, printSettings_);
@@ -128,6 +156,7 @@ void GtkBrowser::PageSetup() {
 // The page printed to a PDF in the private directory, then shown page by
 // page in a window of its own with a Print button.
 void GtkBrowser::PrintPreview() {
+  StartPending();
   const std::filesystem::path dir = previewDir_();
   if (dir.empty()) return;
   previewFile_ = dir / "preview.pdf";

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "ports/browser.h"
 
@@ -41,6 +43,12 @@ class GtkBrowser final : public BrowserPort {
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult*, guint, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
   void ShowPreview();
+  struct Target {
+    std::string url;              // a URL (UTF-8), or
+    std::filesystem::path file;   // one of the program's pages
+  };
+  void Defer(Target target);
+  void StartPending();
 
   GtkWindow* parent_;
   WebKitWebView* view_;
@@ -49,6 +57,8 @@ class GtkBrowser final : public BrowserPort {
   std::function<std::filesystem::path()> previewDir_;
   std::filesystem::path previewFile_;
   GtkWidget* preview_ = nullptr;
+  std::optional<Target> pending_;  // the navigation not yet started
+  guint idle_ = 0;
 };
 
 }  // namespace tv::gtk
