@@ -4,7 +4,8 @@
 # turns; prints the medians and ratios.
 #
 # 1. Start to the first drawn frame, and the peak memory of the process
-#    tree (the web view's processes included) at that frame: tarvolin
+#    tree (the web view's processes included) once the welcome page has
+#    loaded: tarvolin
 #    (which also reads the saved list and fetches the EMS form at start)
 #    beside first_frame_ref, a bare GTK window with a WebKitWebView loading
 #    the same welcome page.

@@ -1,8 +1,9 @@
 // The reference for the desktop start-up benchmark: the least a GTK
 // program showing the welcome page needs, a window of the main window's
 // size holding a WebKitWebView that loads the URL given. At its first drawn
-// frame it prints the wall clock and the peak memory of its process tree,
-// as tarvolin does under TARVOLIN_BENCH_FIRST_FRAME, and ends.
+// frame it prints the wall clock, once the page has loaded the peak memory
+// of its process tree, as tarvolin does under TARVOLIN_BENCH_FIRST_FRAME,
+// and ends.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -55,13 +56,17 @@ int main(int argc, char** argv) {
   static gulong id = 0;
   id = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
                           g_signal_handler_disconnect(c, id);
-                          std::printf("first-frame-us %lld\ntree-hwm-kb %ld\n",
-                                      static_cast<long long>(g_get_real_time()),
-                                      TreePeakKb(std::to_string(::getpid())));
+                          std::printf("first-frame-us %lld\n", static_cast<long long>(g_get_real_time()));
                           std::fflush(stdout);
-                          gtk_main_quit();
                         }),
                         nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     std::printf("tree-hwm-kb %ld\n", TreePeakKb(std::to_string(::getpid())));
+                     std::fflush(stdout);
+                     gtk_main_quit();
+                   }),
+                   nullptr);
   gtk_main();
   return 0;
 }

@@ -10,6 +10,7 @@ namespace tv::gtk {
 
 namespace {
 
+constexpr gint64 kNavigationGapUs = 100000;
 constexpr double kPreviewScale = 1.0;  // points to pixels on screen
 constexpr int kPreviewGap = 12;
 
@@ -83,24 +84,25 @@ void GtkBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   }
 }
 
-// Navigations are started when the handler that asked for them lets events
-// run (it returns, or a transfer pumps events): a query that shows one page
-// after another without a pause between them starts only the last, which
-// is the one that stays on screen, and the others cost nothing.
+// Navigations start when events run, at most one every kNavigationGapUs:
+// a query that shows one page after another in quick succession starts only
+// the last of them (the one that stays on screen) and the others cost
+// nothing, while a slow query still shows each page as it comes.
 void GtkBrowser::Navigate(const Text& url) { Defer({AnsiToUtf8(url), {}}); }
 
 void GtkBrowser::NavigateFile(const std::filesystem::path& file) { Defer({{}, file}); }
 
 void GtkBrowser::Defer(Target target) {
   pending_ = std::move(target);
-  if (idle_ == 0) {
-    idle_ = g_idle_add(+[](gpointer self) -> gboolean {
-      auto* b = static_cast<GtkBrowser*>(self);
-      b->idle_ = 0;
-      b->StartPending();
-      return G_SOURCE_REMOVE;
-    }, this);
-  }
+  if (idle_ != 0) return;
+  const gint64 since = g_get_monotonic_time() - lastStart_;
+  const guint waitMs = since >= kNavigationGapUs ? 0 : static_cast<guint>((kNavigationGapUs - since) / 1000);
+  idle_ = g_timeout_add(waitMs, +[](gpointer self) -> gboolean {
+    auto* b = static_cast<GtkBrowser*>(self);
+    b->idle_ = 0;
+    b->StartPending();
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 // The program's pages are HTML in GBK whatever their first line says: an
@@ -111,6 +113,7 @@ void GtkBrowser::StartPending() {
   if (!pending_) return;
   const Target t = std::move(*pending_);
   pending_.reset();
+  lastStart_ = g_get_monotonic_time();
   if (t.file.empty()) {
     webkit_web_view_load_uri(view_, t.url.c_str());
     return;

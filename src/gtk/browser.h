@@ -58,7 +58,8 @@ class GtkBrowser final : public BrowserPort {
   std::filesystem::path previewFile_;
   GtkWidget* preview_ = nullptr;
   std::optional<Target> pending_;  // the navigation not yet started
-  guint idle_ = 0;
+  guint idle_ = 0;        // the source that starts it
+  gint64 lastStart_ = 0;  // when the last navigation started (monotonic)
 };
 
 }  // namespace tv::gtk

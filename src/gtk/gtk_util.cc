@@ -12,6 +12,7 @@ namespace tv::gtk {
 
 namespace {
 
+constexpr gint64 kPumpGapUs = 20000;
 bool g_ending = false;
 std::vector<GMainLoop*> g_modalLoops;
 
@@ -137,7 +138,14 @@ void EndModalLoops() {
 bool Ending() { return g_ending; }
 
 void PumpEvents() {
+  // Events run at most every kPumpGapUs: often enough that the window
+  // answers and repaints at once, seldom enough that a quick run of
+  // transfers is not slowed down by drawing frame after frame.
+  static gint64 last = 0;
+  const gint64 now = g_get_monotonic_time();
+  if (now - last < kPumpGapUs) return;
   for (int i = 0; i < 200 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  last = g_get_monotonic_time();
 }
 
 std::string TextViewText(GtkTextView* view) {

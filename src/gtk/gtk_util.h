@@ -29,7 +29,8 @@ void EndModalLoops();
 bool Ending();
 
 // Lets pending GTK events run: the event pump of the transports. Bounded,
-// so a source that is always ready cannot keep a transfer waiting forever.
+// so a source that is always ready cannot keep a transfer waiting forever,
+// and run at most fifty times a second.
 void PumpEvents();
 
 // The whole text of a text view (UTF-8).

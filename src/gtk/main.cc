@@ -33,27 +33,27 @@ const char* const kUsage =
     "                      every site at it (no internet needed)\n"
     "  --sites HOST:PORT   point every site at HOST:PORT (also: TARVOLIN_SITES)\n";
 
-// For the start-up benchmark: at the main window's first drawn frame, the
-// wall clock (microseconds) and the peak memory of the process tree, then
-// the program ends.
-void ReportFirstFrame(tv::gtk::MainWindow& window) {
+// For the start-up benchmark: the wall clock (microseconds) at the main
+// window's first drawn frame, then, once the welcome page has loaded, the
+// peak memory of the process tree; then the program ends.
+void ReportStart(tv::gtk::MainWindow& window, tv::gtk::GtkBrowser& browser) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.window()));
   if (clock == nullptr) return;
-  struct Report {
-    tv::gtk::MainWindow* window;
-    gulong id;
-    GdkFrameClock* clock;
-  };
-  auto* r = new Report{&window, 0, clock};
-  r->id = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, Report* rep) {
-                             g_signal_handler_disconnect(c, rep->id);
-                             std::printf("first-frame-us %lld\ntree-hwm-kb %ld\n",
-                                         static_cast<long long>(g_get_real_time()), tv::gtk::TreePeakKb());
+  static gulong paint = 0;
+  paint = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
+                             g_signal_handler_disconnect(c, paint);
+                             std::printf("first-frame-us %lld\n", static_cast<long long>(g_get_real_time()));
                              std::fflush(stdout);
-                             rep->window->Quit();
-                             delete rep;
                            }),
-                           r);
+                           nullptr);
+  g_signal_connect(browser.view(), "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, tv::gtk::MainWindow* w) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     std::printf("tree-hwm-kb %ld\n", tv::gtk::TreePeakKb());
+                     std::fflush(stdout);
+                     w->Quit();
+                   }),
+                   &window);
 }
 
 int Run(bool sandbox) {
@@ -82,7 +82,7 @@ int Run(bool sandbox) {
   window.Attach(program, browser, tray);
   InitMainWindow(program);
   const auto channel = TestChannel::FromEnvironment(window, browser, program);
-  if (std::getenv("TARVOLIN_BENCH_FIRST_FRAME") != nullptr) ReportFirstFrame(window);
+  if (std::getenv("TARVOLIN_BENCH_FIRST_FRAME") != nullptr) ReportStart(window, browser);
   gtk_main();
   // Every way out ran the clean-up (the result page, the table) already.
   return 0;

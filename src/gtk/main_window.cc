@@ -152,6 +152,7 @@ MainWindow::MainWindow() {
   GtkWidget* part0 = StatusPart(&w_.statusCredit);
   gtk_widget_set_size_request(part0, kStatusCreditWidth, -1);
   gtk_label_set_text(GTK_LABEL(w_.statusCredit), ToWidget(StatusCredit()).c_str());
+  gtk_label_set_max_width_chars(GTK_LABEL(w_.statusCredit), 1);  // the part's width decides
   gtk_box_pack_start(GTK_BOX(status), part0, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(status), StatusPart(&w_.statusText), TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(box), status, FALSE, FALSE, 0);
