@@ -465,7 +465,9 @@ struct TestChannel::Impl {
       // A file of the tests' own, shown as the viewer shows result pages.
       pageText.clear();
       std::filesystem::path file = arg1;
-      if (file.is_relative()) file = std::filesystem::path(std::getenv("TARVOLIN_TEST_SCRIPT")).parent_path() / file;
+      if (file.is_relative()) {
+        file = std::filesystem::absolute(std::getenv("TARVOLIN_TEST_SCRIPT")).parent_path() / file;
+      }
       browser.NavigateFile(file);
     } else if (cmd == "close-preview") {
       if (GtkWidget* w = browser.previewWindow()) gtk_widget_destroy(w);
