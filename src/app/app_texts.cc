@@ -21,7 +21,7 @@ const char* const kMainCaptions[15] = {
     "结果输出框，如果单号较多请耐心等待结果输出",
     nullptr,
 };
-const char* const kStatusCredit = "Tarvolin 快递查询";
+const char* const kStatusCredit = "Morvath 出品";
 
 const char* const kMenuBarCaptions[3] = {"文件(&F)", "打印(&P)", "帮助(&H)"};
 const char* const kFileMenu[4] = {"查询(&C)", "添加单号(&A)", "选择快递公司", "退出(&X)"};
