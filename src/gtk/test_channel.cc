@@ -307,6 +307,23 @@ struct TestChannel::Impl {
       if (arg1 == "page-lacks") {
         return Expect(pageText.find(arg2) == std::string::npos, "page lacks " + arg2);
       }
+      if (arg1.rfind("menu-", 0) == 0) {
+        // A menu item by its command's place in the bar: shown or hidden.
+        const std::string name = arg1.substr(5);
+        static const std::pair<const char*, MenuCommand> kItems[] = {
+            {"query", MenuCommand::Query}, {"add", MenuCommand::AddNumber},
+            {"select", MenuCommand::SelectCouriers}, {"exit", MenuCommand::Exit}};
+        for (const auto& [n, command] : kItems) {
+          if (name != n) continue;
+          for (const auto& [c, item] : win.widgets().menuItems) {
+            if (c != command) continue;
+            const bool shown = gtk_widget_get_visible(item);
+            const std::string label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+            return Expect((shown ? "shown " : "hidden ") + label == arg2, arg1 + (shown ? " shown " : " hidden ") + label);
+          }
+        }
+        return Fail("no menu item " + name);
+      }
       if (arg1 == "answer") return Expect(lastAnswer == arg2, "answer " + lastAnswer);
       if (arg1 == "file") {
         // A file of the program's, by its place: result, saved or settings.
