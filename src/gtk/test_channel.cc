@@ -324,6 +324,16 @@ struct TestChannel::Impl {
         }
         return Fail("no menu item " + name);
       }
+      if (arg1 == "result-area") {
+        // The viewer's and its group box's sizes, as "WxH WxH".
+        auto size = [](GtkWidget* w) {
+          int width = 0, height = 0;
+          gtk_widget_get_size_request(w, &width, &height);
+          return std::to_string(width) + "x" + std::to_string(height);
+        };
+        const std::string shown = size(browser.widget()) + " " + size(win.widgets().resultGroup);
+        return Expect(shown == arg2, "result area " + shown);
+      }
       if (arg1 == "answer") return Expect(lastAnswer == arg2, "answer " + lastAnswer);
       if (arg1 == "file") {
         // A file of the program's, by its place: result, saved or settings.
@@ -462,6 +472,9 @@ struct TestChannel::Impl {
       gtk_window_get_size(win.window(), &w, &h);
       gtk_window_iconify(win.window());
       OnMainWindowSized(win, true, {w, h});
+    } else if (cmd == "sized") {
+      // What a maximise or restore reports: the window's new outer size.
+      OnMainWindowSized(win, false, {std::atoi(arg1.c_str()), std::atoi(arg2.c_str())});
     } else if (cmd == "tray-show") {
       win.RunCommand(MenuCommand::ShowMainWindow);
     } else if (cmd == "tray-exit") {
