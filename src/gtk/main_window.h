@@ -40,6 +40,7 @@ class MainWindow final : public MainView,
   std::function<void()> onEnding;
 
   GtkWindow* window() const { return GTK_WINDOW(window_); }
+  Tray* tray() const { return tray_; }
 
   // MainView.
   Text Numbers() override;

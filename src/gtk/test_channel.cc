@@ -16,6 +16,7 @@
 #include "gtk/dialogs.h"
 #include "gtk/gtk_util.h"
 #include "gtk/main_window.h"
+#include "gtk/tray.h"
 
 namespace tv::gtk {
 
@@ -230,6 +231,8 @@ struct TestChannel::Impl {
     if (cmd == "wait-no-dialog") return win.topDialog() != nullptr;
     if (cmd == "wait-idle") return p.query.state.running;
     if (cmd == "wait-preview") return browser.previewWindow() == nullptr;
+    if (cmd == "wait-tray-host") return !win.TrayAvailable();
+    if (cmd == "wait-tray-known") return win.tray() == nullptr || !win.tray()->HostKnown();
     return false;
   }
 

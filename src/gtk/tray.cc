@@ -22,8 +22,12 @@ Tray::Tray(std::function<void(MenuCommand)> run) : run_(std::move(run)) {
       G_BUS_TYPE_SESSION, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
         static_cast<Tray*>(self)->hostPresent_ = true;
+        static_cast<Tray*>(self)->hostKnown_ = true;
       },
-      +[](GDBusConnection*, const gchar*, gpointer self) { static_cast<Tray*>(self)->hostPresent_ = false; },
+      +[](GDBusConnection*, const gchar*, gpointer self) {
+        static_cast<Tray*>(self)->hostPresent_ = false;
+        static_cast<Tray*>(self)->hostKnown_ = true;
+      },
       this, nullptr);
 }
 

@@ -23,6 +23,8 @@ class Tray {
   Tray& operator=(const Tray&) = delete;
 
   bool HostPresent() const { return hostPresent_; }
+  // Whether the bus has told yet if a tray host is there.
+  bool HostKnown() const { return hostKnown_; }
   void SetShown(bool shown);
   bool Shown() const { return shown_; }
   void SetTip(const std::string& utf8);
@@ -36,6 +38,7 @@ class Tray {
   std::string tip_;
   guint watch_ = 0;
   bool hostPresent_ = false;
+  bool hostKnown_ = false;
   bool shown_ = false;
 };
 
