@@ -434,11 +434,9 @@ struct TestChannel::Impl {
       GtkWidget* box = win.messageBox();
       if (box == nullptr) return Fail("no message box");
       GtkMessageType type;
-      GtkButtonsType buttons = GTK_BUTTONS_NONE;
       gchar* text = nullptr;
       g_object_get(box, "message-type", &type, "text", &text, nullptr);
       const bool hasCancel = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL) != nullptr;
-      (void)buttons;
       static const char* kTypes[] = {"info", "warning", "question", "error", "other"};
       const std::string seen = std::string(kTypes[type]) + "/" + (hasCancel ? "ok-cancel" : "ok") + "/" +
                                gtk_window_get_title(GTK_WINDOW(box));
