@@ -177,7 +177,7 @@ void ApplyCompactStyle() {
       "checkbutton { padding: 0; }"
       // The About window's credits: eleven lines in their designed 144
       // pixels, indented by blanks as wide as the designed font's.
-      "label.credits { font-family: Monospace; font-size: 9px; }";
+      "label.credits { font-family: Monospace; font-size: 10px; }";
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
