@@ -153,7 +153,9 @@ struct TestChannel::Impl {
   std::string Ticked() {
     std::string out;
     for (int i = 0; i < kCourierCount; ++i) {
-      if (win.IsTicked(i)) out += (out.empty() ? "" : ",") + std::to_string(i);
+      if (!win.IsTicked(i)) continue;
+      if (!out.empty()) out += ',';
+      out += std::to_string(i);
     }
     return out.empty() ? "none" : out;
   }
@@ -168,7 +170,8 @@ struct TestChannel::Impl {
       for (int c = 0; c < columns; ++c) {
         gchar* s = nullptr;
         gtk_tree_model_get(m, &it, c, &s, -1);
-        out += (c ? "|" : "") + Escape(s != nullptr ? s : "");
+        if (c > 0) out += '|';
+        out += Escape(s != nullptr ? s : "");
         g_free(s);
       }
     }
