@@ -10,14 +10,15 @@
 #    beside first_frame_ref, a bare GTK window with a WebKitWebView loading
 #    the same welcome page.
 # 2. A query of all 24 couriers: the 查询 click in tarvolin (timed by its
-#    test channel, the click returns when the query has ended) beside the
+#    test channel, the click returns when the query has ended; the window
+#    has drawn what was typed, as when a user clicks) beside the
 #    same query through tarvolin-cli (its run minus a run that queries
 #    nothing, so its start-up does not count).
 #
-#   bench/desktop_bench.sh [runs]     (default 9)
+#   bench/desktop_bench.sh [runs]     (default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-9}
+runs=${1:-15}
 
 cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release --target tarvolin tarvolin-cli tarvolin-sandbox first_frame_ref >/dev/null
@@ -52,6 +53,7 @@ auto-answer ok
 tick-all
 type numbers 1234567890
 type code 0000
+pause 300
 timed click query
 done
 close

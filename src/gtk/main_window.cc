@@ -67,10 +67,14 @@ MainWindow::MainWindow() {
   hints.min_width = kMainWindowSize.width;
   hints.min_height = kMainWindowSize.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  if (GdkPixbuf* icon = ProgramIcon(64)) {
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
-  }
+  // The icon theme is read once the window is up: it is not needed for the first frame.
+  g_idle_add_full(G_PRIORITY_LOW, +[](gpointer w) -> gboolean {
+    if (GdkPixbuf* icon = ProgramIcon(64)) {
+      gtk_window_set_icon(GTK_WINDOW(w), icon);
+      g_object_unref(icon);
+    }
+    return G_SOURCE_REMOVE;
+  }, g_object_ref(window_), g_object_unref);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
