@@ -13,6 +13,7 @@ namespace tv::gtk {
 namespace {
 
 constexpr gint64 kPumpGapUs = 20000;
+gint64 g_lastEvents = 0;  // when the window's events last ran
 bool g_ending = false;
 std::vector<GMainLoop*> g_modalLoops;
 
@@ -141,12 +142,13 @@ void PumpEvents() {
   // Events run at most every kPumpGapUs: often enough that the window
   // answers and repaints at once, seldom enough that a quick run of
   // transfers is not slowed down by drawing frame after frame.
-  static gint64 last = 0;
   const gint64 now = g_get_monotonic_time();
-  if (now - last < kPumpGapUs) return;
+  if (now - g_lastEvents < kPumpGapUs) return;
   for (int i = 0; i < 200 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
-  last = g_get_monotonic_time();
+  g_lastEvents = g_get_monotonic_time();
 }
+
+void NoteEventsRan() { g_lastEvents = g_get_monotonic_time(); }
 
 std::string TextViewText(GtkTextView* view) {
   GtkTextBuffer* b = gtk_text_view_get_buffer(view);

@@ -32,6 +32,9 @@ bool Ending();
 // so a source that is always ready cannot keep a transfer waiting forever,
 // and run at most fifty times a second.
 void PumpEvents();
+// A handler of the main loop starts: the events before it have just run,
+// so its first transfer need not run them again.
+void NoteEventsRan();
 
 // The whole text of a text view (UTF-8).
 std::string TextViewText(GtkTextView* view);

@@ -254,10 +254,12 @@ void MainWindow::Attach(Program& program, GtkBrowser& browser, Tray& tray) {
   g_signal_connect(w_.clear, "clicked", G_CALLBACK(+[](GtkButton*, MainWindow* self) { ClearInputs(*self->p_); }), this);
   g_signal_connect(w_.stop, "clicked", G_CALLBACK(+[](GtkButton*, MainWindow* self) { OnStopButton(*self->p_); }), this);
   g_signal_connect(w_.query, "clicked", G_CALLBACK(+[](GtkButton*, MainWindow* self) {
+                     NoteEventsRan();
                      OnQueryButton(*self->p_);
                    }),
                    this);
   g_signal_connect(w_.refresh, "clicked", G_CALLBACK(+[](GtkButton*, MainWindow* self) {
+                     NoteEventsRan();
                      OnRefreshButton(*self->p_);
                    }),
                    this);
@@ -290,6 +292,7 @@ void MainWindow::Quit() {
 
 void MainWindow::RunCommand(MenuCommand command) {
   if (p_ == nullptr) return;
+  NoteEventsRan();
   if (RunMenuCommand(*p_, *this, command) == AfterCommand::Quit) Quit();
 }
 
