@@ -97,12 +97,13 @@ void GtkBrowser::Defer(Target target) {
   if (idle_ != 0) return;
   const gint64 since = g_get_monotonic_time() - lastStart_;
   const guint waitMs = since >= kNavigationGapUs ? 0 : static_cast<guint>((kNavigationGapUs - since) / 1000);
-  idle_ = g_timeout_add(waitMs, +[](gpointer self) -> gboolean {
+  // Below the window's redraws: the window is drawn before a page starts.
+  idle_ = g_timeout_add_full(G_PRIORITY_LOW, waitMs, +[](gpointer self) -> gboolean {
     auto* b = static_cast<GtkBrowser*>(self);
     b->idle_ = 0;
     b->StartPending();
     return G_SOURCE_REMOVE;
-  }, this);
+  }, this, nullptr);
 }
 
 // The program's pages are HTML in GBK whatever their first line says: an
