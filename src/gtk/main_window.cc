@@ -67,11 +67,17 @@ MainWindow::MainWindow() {
   hints.min_width = kMainWindowSize.width;
   hints.min_height = kMainWindowSize.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  // The icon theme is read once the window is up: it is not needed for the first frame.
+  // The icon theme is read once the window is up: it is not needed for the
+  // first frame. So is the image decoder of the code pictures, so the first
+  // picture does not wait for it to load.
   g_idle_add_full(G_PRIORITY_LOW, +[](gpointer w) -> gboolean {
     if (GdkPixbuf* icon = ProgramIcon(64)) {
       gtk_window_set_icon(GTK_WINDOW(w), icon);
       g_object_unref(icon);
+    }
+    if (GdkPixbufLoader* png = gdk_pixbuf_loader_new_with_type("png", nullptr)) {
+      gdk_pixbuf_loader_close(png, nullptr);
+      g_object_unref(png);
     }
     return G_SOURCE_REMOVE;
   }, g_object_ref(window_), g_object_unref);
