@@ -3,9 +3,9 @@
 # and one standalone courier sandbox on loopback, several runs each taking
 # turns; prints the medians and ratios.
 #
-# 1. Start to the first drawn frame, and the peak memory of the process
-#    tree (the web view's processes included) once the welcome page has
-#    loaded: tarvolin
+# 1. Start to the first drawn frame, start to the welcome page loaded, and
+#    the peak memory of the process tree (the web view's processes
+#    included) once the welcome page has loaded: tarvolin
 #    (which also reads the saved list and fetches the EMS form at start)
 #    beside first_frame_ref, a bare GTK window with a WebKitWebView loading
 #    the same welcome page.
@@ -45,6 +45,7 @@ first_frame() {
   t0=$(ns)
   out=$("$@" 2>/dev/null)
   awk -v t0="$t0" '/^first-frame-us/ { printf "%d\n", $2 - t0 / 1000 }' <<<"$out" >>"$dir/$prefix.start"
+  awk -v t0="$t0" '/^page-loaded-us/ { printf "%d\n", $2 - t0 / 1000 }' <<<"$out" >>"$dir/$prefix.loaded"
   awk '/^tree-hwm-kb/ { print $2 }' <<<"$out" >>"$dir/$prefix.hwm"
 }
 
@@ -77,13 +78,17 @@ for _ in $(seq "$runs"); do
 done
 
 ref_start=$(median <"$dir/ref.start"); ours_start=$(median <"$dir/ours.start")
+ref_loaded=$(median <"$dir/ref.loaded"); ours_loaded=$(median <"$dir/ours.loaded")
 ref_hwm=$(median <"$dir/ref.hwm"); ours_hwm=$(median <"$dir/ours.hwm")
 gui_q=$(median <"$dir/gui.query"); cli_q=$(median <"$dir/cli.query")
 echo "$runs runs each, medians"
 echo "first frame: first_frame_ref $ref_start us, tarvolin $ours_start us"
+echo "welcome page loaded: first_frame_ref $ref_loaded us, tarvolin $ours_loaded us"
 echo "peak memory of the process tree: first_frame_ref $ref_hwm KiB, tarvolin $ours_hwm KiB"
 echo "24-courier query: tarvolin-cli $cli_q us, tarvolin (GUI) $gui_q us"
-awk -v a="$ours_start" -v b="$ref_start" -v c="$ours_hwm" -v d="$ref_hwm" -v e="$gui_q" -v f="$cli_q" 'BEGIN {
+awk -v a="$ours_start" -v b="$ref_start" -v c="$ours_hwm" -v d="$ref_hwm" -v e="$gui_q" -v f="$cli_q" \
+    -v g="$ours_loaded" -v h="$ref_loaded" 'BEGIN {
   printf "start ratio:  %.2f (goal <= 1.3)\n", a / b
+  printf "loaded ratio: %.2f\n", g / h
   printf "memory ratio: %.2f (goal <= 1.2)\n", c / d
   printf "query ratio:  %.2f (goal <= 1.2)\n", e / f }'

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
                         nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
                      if (event != WEBKIT_LOAD_FINISHED) return;
-                     std::printf("tree-hwm-kb %ld\n", TreePeakKb(std::to_string(::getpid())));
+                     std::printf("page-loaded-us %lld\ntree-hwm-kb %ld\n",
+                                 static_cast<long long>(g_get_real_time()), TreePeakKb(std::to_string(::getpid())));
                      std::fflush(stdout);
                      gtk_main_quit();
                    }),

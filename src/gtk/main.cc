@@ -35,7 +35,7 @@ const char* const kUsage =
 
 // For the start-up benchmark: the wall clock (microseconds) at the main
 // window's first drawn frame, then, once the welcome page has loaded, the
-// peak memory of the process tree; then the program ends.
+// clock again and the peak memory of the process tree; then the program ends.
 void ReportStart(tv::gtk::MainWindow& window, tv::gtk::GtkBrowser& browser) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.window()));
   if (clock == nullptr) return;
@@ -49,7 +49,8 @@ void ReportStart(tv::gtk::MainWindow& window, tv::gtk::GtkBrowser& browser) {
   g_signal_connect(browser.view(), "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, tv::gtk::MainWindow* w) {
                      if (event != WEBKIT_LOAD_FINISHED) return;
-                     std::printf("tree-hwm-kb %ld\n", tv::gtk::TreePeakKb());
+                     std::printf("page-loaded-us %lld\ntree-hwm-kb %ld\n",
+                                 static_cast<long long>(g_get_real_time()), tv::gtk::TreePeakKb());
                      std::fflush(stdout);
                      w->Quit();
                    }),
