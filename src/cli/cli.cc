@@ -7,8 +7,8 @@
 #include "about/about.h"
 #include "cli/commands.h"
 #include "cli/guess.h"
-#include "cli/sandbox_module.h"
 #include "cli/usage.h"
+#include "sandbox/module_loader.h"
 #include "couriers/couriers.h"
 #include "net/sites.h"
 
@@ -151,9 +151,9 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
     std::optional<QueryOptions> query;
     if (cmd == "query") query = ParseQuery(rest, io);
 
-    std::unique_ptr<SandboxModule> server;
+    std::unique_ptr<sandbox::SandboxModule> server;
     if (common.sandbox) {
-      server = std::make_unique<SandboxModule>();
+      server = std::make_unique<sandbox::SandboxModule>();
       if (server->HostPort().empty()) {
         io.err << server->Error() << "\n";
         return 1;

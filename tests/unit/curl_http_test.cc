@@ -258,6 +258,22 @@ TEST_F(CurlHttpTest, WebRequestFromInsideThePumpWorks) {
   EXPECT_EQ(outer.error, NetError::None);
 }
 
+TEST_F(CurlHttpTest, CancelledTransfersEndAtTheNextPumpAndNoneStartsAfter) {
+  // An answer that announces more than it sends and then falls silent: only
+  // the cancel can end the read before the stall limit (which gives TimedOut).
+  const Text partial(600, 'p');
+  server.On("/slow", {{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + partial, Then::FallSilent}});
+  onPump = [&] {
+    if (pumps == 2) http.CancelTransfers();  // after the first piece, as a closed window does
+  };
+  const HttpResult r = http.Get(server.Url("/slow"));
+  EXPECT_EQ(r.error, NetError::BrokenOff);
+  EXPECT_TRUE(r.NoAnswer());
+  const std::size_t sent = server.Requests().size();
+  for (const Transport& t : kTransports) EXPECT_EQ(t.call(http, server.Url("/slow")).error, NetError::BrokenOff) << t.name;
+  EXPECT_EQ(server.Requests().size(), sent);
+}
+
 TEST_F(CurlHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
   const Text partial(300, 'p');
   const Text announce1000 = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";

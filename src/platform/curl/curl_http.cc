@@ -80,6 +80,7 @@ struct CurlHttp::State {
   GlobalInit global;
   std::function<void()> pump;
   Transfer::Limits limits;
+  bool cancelled = false;  // CancelTransfers
   ShareHandle cookies{curl_share_init()};
 
   // DownloadUrl's session: opened by the first download, kept to the end.
@@ -191,6 +192,7 @@ HttpResult CurlHttp::WebRequest(const Text& url, const Text& method,
                                 const std::optional<Text>& proxy, const Text& extraHeaders,
                                 const Text& body, Text* rawHeadersOut) {
   if (rawHeadersOut != nullptr) rawHeadersOut->clear();
+  if (state_->cancelled) return {"", NetError::BrokenOff};
   if (proxy && proxy->empty()) return {"", NetError::CouldNotConnect};
 
   const Text verb = SettleVerb(method);
@@ -224,6 +226,7 @@ HttpResult CurlHttp::WebRequest(const Text& url, const Text& method,
   std::size_t textEnd = Bytes::npos;
   for (std::size_t handedOut = 0;;) {
     if (state_->pump) state_->pump();
+    if (state_->cancelled) return {"", NetError::BrokenOff};
     const std::string_view piece = transfer.Read(kPiece);
     if (piece.empty()) break;
     const std::size_t zero = piece.find('\0');
@@ -238,6 +241,7 @@ HttpResult CurlHttp::WebRequest(const Text& url, const Text& method,
 
 HttpResult CurlHttp::ScriptHttpRequest(const Text& method, const Text& url, bool /*async*/,
                                        const Text& user, const Text& password) {
+  if (state_->cancelled) return {"", NetError::BrokenOff};
   const Text verb = ScriptMethod(method);
   HeaderList headers;
   AddHeaderBlock(headers, kScriptHeaders);
@@ -261,6 +265,7 @@ HttpResult CurlHttp::ScriptHttpRequest(const Text& method, const Text& url, bool
 }
 
 HttpResult CurlHttp::ScriptHttpPost(const Text& url, const Text& referer, const Text& body) {
+  if (state_->cancelled) return {"", NetError::BrokenOff};
   // The body's length is announced by libcurl (see WebRequest).
   HeaderList headers;
   AddHeaderLine(headers, "Content-Type: application/x-www-form-urlencoded");
@@ -278,6 +283,7 @@ HttpResult CurlHttp::ScriptHttpPost(const Text& url, const Text& referer, const 
 }
 
 HttpResult CurlHttp::DownloadUrl(const Text& url) {
+  if (state_->cancelled) return {"", NetError::BrokenOff};
   if (url.empty()) return {"", NetError::BadUrl};
   State::Session* session = state_->OpenSession();
   if (session == nullptr) return {"", NetError::Other};
@@ -285,5 +291,7 @@ HttpResult CurlHttp::DownloadUrl(const Text& url) {
   curl_easy_setopt(session->easy.get(), CURLOPT_URL, url.c_str());
   return WholeAnswer(session->multi.get(), session->easy.get(), state_->limits);
 }
+
+void CurlHttp::CancelTransfers() { state_->cancelled = true; }
 
 }  // namespace tv

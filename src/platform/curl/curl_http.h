@@ -66,6 +66,12 @@ class CurlHttp : public HttpPort {
   HttpResult ScriptHttpPost(const Text& url, const Text& referer, const Text& body) override;
   HttpResult DownloadUrl(const Text& url) override;
 
+  // The program is ending: the answer WebRequest is reading is given up
+  // when the event pump returns, and every later request fails at once,
+  // all with BrokenOff, so a window closed mid-query ends without waiting
+  // for a slow site.
+  void CancelTransfers();
+
  private:
   struct State;
   std::unique_ptr<State> state_;

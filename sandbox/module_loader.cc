@@ -1,4 +1,4 @@
-#include "cli/sandbox_module.h"
+#include "sandbox/module_loader.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 
 #include "sandbox/module.h"
 
-namespace tv::cli {
+namespace tv::sandbox {
 
 SandboxModule::SandboxModule() {
   // Only the module beside this program, by its full path.
@@ -35,4 +35,4 @@ SandboxModule::~SandboxModule() {
   if (library_ != nullptr) ::dlclose(library_);
 }
 
-}  // namespace tv::cli
+}  // namespace tv::sandbox

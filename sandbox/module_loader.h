@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tv::cli {
+namespace tv::sandbox {
 
 class SandboxModule {
  public:
@@ -26,4 +26,4 @@ class SandboxModule {
   std::string error_;
 };
 
-}  // namespace tv::cli
+}  // namespace tv::sandbox
