@@ -15,7 +15,11 @@
 #include "cli/sandbox_module.h"
 #include "couriers/couriers.h"
 #include "net/sites.h"
+#ifdef _WIN32
+#include "platform/wininet/wininet_http.h"
+#else
 #include "platform/curl/curl_http.h"
+#endif
 #include "platform/platform.h"
 #include "query/codes.h"
 #include "query/query.h"
@@ -26,6 +30,12 @@
 
 namespace tv::cli {
 namespace {
+
+#ifdef _WIN32
+using ProgramHttp = WinInetHttp;
+#else
+using ProgramHttp = CurlHttp;
+#endif
 
 // Terminal text is UTF-8 whatever the program's own literals are compiled to.
 const char* U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
@@ -129,7 +139,7 @@ class Session {
       : window_(io, yes),
         browser_(io),
         // A terminal has no events to pump while a transfer runs.
-        http_([] {}, CurlHttp::Options{io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs}),
+        http_([] {}, ProgramHttp::Options{io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs}),
         program_(window_, window_, window_, browser_, http_, platform_) {
     window_.program = &program_;
   }
@@ -146,7 +156,7 @@ class Session {
   ConsoleWindow window_;
   ConsoleBrowser browser_;
   NativePlatform platform_;
-  CurlHttp http_;
+  ProgramHttp http_;
   Program program_;
 };
 

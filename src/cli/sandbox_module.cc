@@ -1,5 +1,20 @@
 #include "cli/sandbox_module.h"
 
+#ifdef _WIN32
+
+namespace tv::cli {
+
+// The sandbox is built for Linux only; on Windows the program is pointed at
+// a sandbox running elsewhere with --sites.
+SandboxModule::SandboxModule()
+    : error_("--sandbox is not available on Windows; start tarvolin-sandbox elsewhere and use --sites HOST:PORT") {}
+
+SandboxModule::~SandboxModule() = default;
+
+}  // namespace tv::cli
+
+#else
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -36,3 +51,5 @@ SandboxModule::~SandboxModule() {
 }
 
 }  // namespace tv::cli
+
+#endif

@@ -5,8 +5,18 @@
 // navigation printed. Expected requests are written out here from the
 // couriers' documented forms; Chinese texts are u8 literals converted at run
 // time.
+//
+// With TV_CLI_WINE naming the Windows build of the command line
+// (tarvolin-cli.exe), the same cases run that program under Wine instead,
+// through scripts/wine-run, against the same sandbox on loopback: so
+// WinINet, the scripting objects, their shared cookies and the code images
+// are proven on Wine's implementation of those interfaces. The test types
+// the code when the program asks for it on its standard input.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +56,7 @@ class CliEndToEnd : public ::testing::Test {
 
   CliRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--sites", host});
+    if (const char* exe = std::getenv("TV_CLI_WINE")) return UnderWine(exe, args);
     std::ostringstream out, err;
     cli::CliIo io{out, err, [this](const std::filesystem::path& image) -> std::optional<std::string> {
                     codeImage = image;
@@ -54,6 +65,78 @@ class CliEndToEnd : public ::testing::Test {
                   }};
     const int code = cli::CliMain(args, io);
     return {code, out.str(), err.str()};
+  }
+
+  // A Windows path of the program under Wine as a path here: Z: is the
+  // root, C: the prefix's drive_c.
+  static std::string HostPath(std::string path) {
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    if (path.size() > 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') return path.substr(2);
+    if (path.size() > 2 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':') {
+      return std::string(std::getenv("WINEPREFIX")) + "/drive_c" + path.substr(2);
+    }
+    return path;
+  }
+
+  // Runs tarvolin-cli.exe under Wine; reads the code image's path from its
+  // prompt and types the code the sandbox drew last.
+  CliRun UnderWine(const char* exe, const std::vector<std::string>& args) {
+    int in[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {-1, "", "pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+      std::vector<std::string> all = {TV_WINE_RUN, exe};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    CliRun run{-1, "", ""};
+    const std::string saved = U8(u8"验证码图片已保存到 "), prompt = U8(u8"请输入验证码：");
+    bool answered = false;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    for (int open = 2; open > 0;) {
+      if (::poll(fds, 2, -1) < 0) break;
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (n <= 0) {
+          ::close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+          continue;
+        }
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+      }
+      const std::size_t at = run.err.find(saved);
+      if (!answered && at != std::string::npos && run.err.find(prompt, at) != std::string::npos) {
+        const std::size_t from = at + saved.size();
+        codeImage = HostPath(run.err.substr(from, run.err.find('\n', from) - from));
+        typedCode = server.LatestCode();
+        const std::string line = typedCode + "\r\n";
+        if (::write(in[1], line.data(), line.size()) < 0) break;
+        answered = true;
+      }
+    }
+    ::close(in[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // What the prompt printed is the terminal's business, not the program's messages.
+    if (answered) run.err.erase(run.err.find(saved), run.err.find(prompt) + prompt.size() - run.err.find(saved));
+    return run;
   }
 
   // The requests that reached `path`, in order.
@@ -69,7 +152,7 @@ class CliEndToEnd : public ::testing::Test {
     const auto at = run.out.rfind("result page: ");
     if (at == std::string::npos) return {};
     const auto end = run.out.find('\n', at);
-    return test::ReadFileBytes(run.out.substr(at + 13, end - at - 13));
+    return test::ReadFileBytes(HostPath(run.out.substr(at + 13, end - at - 13)));
   }
 
   test::TempDir home;
