@@ -228,6 +228,7 @@ void RegisterClasses() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpfnWndProc = HostProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kHostClass;
   RegisterClassW(&wc);
   wc.lpfnWndProc = PanelProc;

@@ -31,12 +31,12 @@ struct ControlPlace {
   Place at;
 };
 const ControlPlace kControls[] = {
-    {kLabelNumbers, L"STATIC", IDS_LABEL_NUMBERS, 0, {8, 0, 80, 24}},
+    {kLabelNumbers, L"STATIC", IDS_LABEL_NUMBERS, SS_LEFTNOWORDWRAP, {8, 0, 80, 24}},
     {kNumbers, L"EDIT", 0,
      WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_CENTER |
          ES_UPPERCASE | ES_NOHIDESEL,
      {9, 24, 143, 136}},
-    {kLabelCouriers, L"STATIC", IDS_LABEL_COURIERS, 0, {172, 0, 92, 24}},
+    {kLabelCouriers, L"STATIC", IDS_LABEL_COURIERS, SS_LEFTNOWORDWRAP, {172, 0, 92, 24}},
     {kCouriers, WC_LISTVIEWW, 0,
      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      {164, 24, 100, 136}},
@@ -47,7 +47,7 @@ const ControlPlace kControls[] = {
     {kClear, L"BUTTON", IDS_CLEAR, WS_TABSTOP | BS_PUSHBUTTON, {164, 173, 100, 26}},
     {kStop, L"BUTTON", IDS_STOP, WS_TABSTOP | BS_PUSHBUTTON, {164, 204, 100, 26}},
     {kQuery, L"BUTTON", IDS_QUERY, WS_TABSTOP | BS_DEFPUSHBUTTON, {164, 236, 100, 51}},
-    {kSavedLabel, L"STATIC", IDS_SAVED_LABEL, 0, {10, 296, 262, 23}},
+    {kSavedLabel, L"STATIC", IDS_SAVED_LABEL, SS_LEFTNOWORDWRAP, {10, 296, 262, 23}},
     {kSavedList, WC_LISTVIEWW, 0,
      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, {9, 319, 255, 193}},
     {kResultGroup, L"BUTTON", IDS_RESULT_GROUP, BS_GROUPBOX, {272, 6, 344, 168}},
@@ -166,8 +166,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   hwnd_ = CreateWindowExW(0, kClass, LoadText(IDS_DESIGN_CAPTION).c_str(),
-                          WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                              WS_CLIPCHILDREN,
+                          WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
                           x, y, kWidth, kHeight, nullptr, menuBar_, instance, this);
   return hwnd_ != nullptr;
 }
@@ -177,12 +176,15 @@ void MainWindow::CreateControls() {
   // A GB2312 font: the system links it to a face that has the Chinese glyphs.
   font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg 2");
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   for (const ControlPlace& c : kControls) {
     HWND w = CreateWindowExW(0, c.cls, c.text ? LoadText(c.text).c_str() : L"", WS_CHILD | WS_VISIBLE | c.style,
                              c.at.x, c.at.y, c.at.w, c.at.h, hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), inst, nullptr);
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // Frames stand behind the controls they hold.
+    if ((c.style & BS_GROUPBOX) == BS_GROUPBOX && c.cls[0] == L'B') {
+      SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
   SendMessageW(Control(kCode), EM_LIMITTEXT, 4, 0);
   defaultId_ = kQuery;
@@ -466,6 +468,8 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       CreateControls();
       return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     case DM_GETDEFID:
       return defaultId_ != 0 ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
     case DM_SETDEFID: {

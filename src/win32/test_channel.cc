@@ -53,8 +53,9 @@ bool RunStep(Channel& c, std::string line) {
   const std::size_t space = line.find(' ');
   const std::string verb = line.substr(0, space);
   const std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
-  const bool inDialog = verb.rfind("dlg-", 0) == 0;
-  if (c.busy > 0 && !force && !inDialog) return false;
+  // Waiting, logging and acting in a dialog go on while a command runs.
+  const bool always = verb.rfind("dlg-", 0) == 0 || verb == "wait" || verb == "log";
+  if (c.busy > 0 && !force && !always) return false;
   const int n = std::atoi(arg.c_str());
   const int kNumbersId = kNumbers, kCouriersId = kCouriers, kCodeId = kCode, kSavedListId = kSavedList;
   auto command = [&](auto&& run) {
@@ -79,7 +80,9 @@ bool RunStep(Channel& c, std::string line) {
     }
     TestLog(t + "; current " + std::to_string(m.CurrentCourier()));
   } else if (verb == "tick" || verb == "untick") {
+    // As a click on the item's box: ticked, and the current item.
     ListView_SetCheckState(m.Control(kCouriersId), n, verb == "tick");
+    m.SetCurrentCourier(n);
   } else if (verb == "click") {
     const int id = arg == "query" ? kQuery : arg == "refresh" ? kRefresh : arg == "stop" ? kStop : kClear;
     command([&] { SendMessageW(m.Control(id), BM_CLICK, 0, 0); });
