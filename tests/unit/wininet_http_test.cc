@@ -218,6 +218,9 @@ TEST_F(WinInetHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
       {"refused", std::nullopt, "", "", NetError::CouldNotConnect},
       {"closed midway", LoopbackServer::Reply{announce1000 + partial, Then::Close}, partial,
        partial, NetError::BrokenOff},
+      {"reset midway", LoopbackServer::Reply{announce1000 + partial, Then::Reset}, partial,
+       partial, NetError::BrokenOff},
+      {"closed before answering", LoopbackServer::Reply{"", Then::Close}, "", "", NetError::BrokenOff},
       {"zero byte in the second piece", LoopbackServer::Reply{HttpAnswer("200 OK", "", withZero)},
        Text(700, 'a'), withZero, NetError::None},
       {"404 page", LoopbackServer::Reply{HttpAnswer("404 Not Found", "", "<p>none</p>")},
@@ -242,9 +245,19 @@ TEST_F(WinInetHttpTest, TransportFaultsComeBackAsErrorsBesideTheBody) {
       const bool scripted = t.name[0] == 'S';
       WinInetHttp& client = c.error == NetError::TimedOut ? quick : http;
       const HttpResult r = t.call(client, c.reply ? server.Url("/fault") : refused);
-      EXPECT_EQ(r.body, t.cutsAtZero ? c.text : c.bytes);
-      // The scripting objects tell only that the request failed.
-      if (scripted && c.error != NetError::None) {
+      const Bytes& expected = t.cutsAtZero ? c.text : c.bytes;
+      if (c.reply && c.reply->then == Then::Reset) {
+        // A reset may overtake bytes not read yet: what came is a part of them.
+        EXPECT_EQ(expected.rfind(r.body, 0), 0u);
+      } else {
+        EXPECT_EQ(r.body, expected);
+      }
+      if (scripted && std::string(c.name) == "closed before answering") {
+        // Wine's scripting objects take this for an empty answer: its body
+        // is empty, which the program counts as no answer all the same.
+        EXPECT_EQ(r.body, "");
+      } else if (scripted && c.error != NetError::None) {
+        // The scripting objects tell only that the request failed.
         EXPECT_NE(r.error, NetError::None);
       } else {
         EXPECT_EQ(r.error, c.error);

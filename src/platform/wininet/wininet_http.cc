@@ -90,6 +90,16 @@ Text WithoutContentLength(const Text& headers) {
   return out;
 }
 
+// Whether an answer came at all: a connection closed before any status line
+// is taken by Wine for an empty answer of its own making, with no headers.
+bool HasStatusLine(HINTERNET request) {
+  char head[16] = {};
+  DWORD size = sizeof head - 1;
+  HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, head, &size, nullptr);
+  if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) return true;  // longer than a few bytes
+  return std::string_view(head).rfind("HTTP/", 0) == 0;
+}
+
 // The length the answer announces; nothing when it announces none.
 std::optional<unsigned long long> AnnouncedLength(HINTERNET request) {
   char text[32] = {};
@@ -163,7 +173,9 @@ struct WinInetHttp::State {
       }
       if (got == 0) {
         const auto announced = AnnouncedLength(request);
-        if (announced && answer.size() < *announced) error = NetError::BrokenOff;
+        if ((announced && answer.size() < *announced) || (answer.empty() && !HasStatusLine(request))) {
+          error = NetError::BrokenOff;
+        }
         break;
       }
       if (answer.size() + got > options.testOnlyCap) {
