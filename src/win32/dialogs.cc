@@ -31,16 +31,24 @@ struct ItemPlace {
   Place at;
 };
 
-// Sizes the dialog (outer pixels) and puts its controls at their places.
+// Sizes the dialog (outer pixels, as designed at 96 dpi, scaled to the
+// screen) and puts its controls at their places.
 void Layout(HWND dialog, int width, int height, const ItemPlace* items, std::size_t count, bool centred,
             POINT at = {}) {
+  HDC screen = GetDC(dialog);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY) > 0 ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  ReleaseDC(dialog, screen);
+  auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
+  width = px(width);
+  height = px(height);
   if (centred) {
     at.x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     at.y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
   SetWindowPos(dialog, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
   for (std::size_t i = 0; i < count; ++i) {
-    MoveWindow(GetDlgItem(dialog, items[i].id), items[i].at.x, items[i].at.y, items[i].at.w, items[i].at.h, FALSE);
+    MoveWindow(GetDlgItem(dialog, items[i].id), px(items[i].at.x), px(items[i].at.y), px(items[i].at.w),
+               px(items[i].at.h), FALSE);
   }
 }
 

@@ -56,6 +56,21 @@ constexpr Place kViewerPlace{280, 24, 136, 72};
 // The result area follows the window's outer size: these are subtracted.
 constexpr int kViewerDW = 300, kViewerDH = 110, kGroupDW = 285, kGroupDH = 85;
 
+// The screen's dots per inch when the program starts (96 under Wine): the
+// designed pixels are 96-dpi pixels, scaled to the screen.
+int SystemDpi() {
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+    if (auto get = reinterpret_cast<GetDpiForSystemFn>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForSystem")))) {
+      return static_cast<int>(get());
+    }
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 std::wstring Wide(const Text& t) {
   const std::u16string w = AnsiToWide(t);
   return std::wstring(w.begin(), w.end());
@@ -163,22 +178,23 @@ bool MainWindow::Create(HINSTANCE instance) {
   RemoveMenu(menuBar_, 3, MF_BYPOSITION);
   RemoveMenu(GetSubMenu(menuBar_, 0), IDM_SELECT_COURIERS, MF_BYCOMMAND);
 
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  dpi_ = SystemDpi();
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - Px(kWidth)) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - Px(kHeight)) / 2;
   hwnd_ = CreateWindowExW(0, kClass, LoadText(IDS_DESIGN_CAPTION).c_str(),
                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                          x, y, kWidth, kHeight, nullptr, menuBar_, instance, this);
+                          x, y, Px(kWidth), Px(kHeight), nullptr, menuBar_, instance, this);
   return hwnd_ != nullptr;
 }
 
 void MainWindow::CreateControls() {
   HINSTANCE inst = GetModuleHandleW(nullptr);
   // A GB2312 font: the system links it to a face that has the Chinese glyphs.
-  font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+  font_ = CreateFontW(-Px(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg 2");
   for (const ControlPlace& c : kControls) {
     HWND w = CreateWindowExW(0, c.cls, c.text ? LoadText(c.text).c_str() : L"", WS_CHILD | WS_VISIBLE | c.style,
-                             c.at.x, c.at.y, c.at.w, c.at.h, hwnd_,
+                             Px(c.at.x), Px(c.at.y), Px(c.at.w), Px(c.at.h), hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), inst, nullptr);
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     // Frames stand behind the controls they hold.
@@ -193,7 +209,7 @@ void MainWindow::CreateControls() {
   ListView_SetExtendedListViewStyle(couriers, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
-  col.cx = kControls[3].at.w - GetSystemMetrics(SM_CXVSCROLL) - 4;
+  col.cx = Px(kControls[3].at.w) - GetSystemMetrics(SM_CXVSCROLL) - 4;
   ListView_InsertColumn(couriers, 0, &col);
   settingChecks_ = true;
   for (int i = 0; i < kCourierCount; ++i) {
@@ -211,12 +227,12 @@ void MainWindow::CreateControls() {
   browser_ = std::make_unique<BrowserHost>(hwnd_, kViewer, [this](const Text& status) {
     if (program_ != nullptr) OnBrowserStatusText(*program_, status);
   });
-  browser_->Move(kViewerPlace.x, kViewerPlace.y, kViewerPlace.w, kViewerPlace.h);
+  browser_->Move(Px(kViewerPlace.x), Px(kViewerPlace.y), Px(kViewerPlace.w), Px(kViewerPlace.h));
 
   HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatus)), inst, nullptr);
   SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  int parts[2] = {100, -1};
+  int parts[2] = {Px(100), -1};
   SendMessageW(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   SendMessageW(status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(LoadText(IDS_CREDIT).c_str()));
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -429,9 +445,9 @@ void MainWindow::ApplyResultLayout() {
   RECT r;
   GetWindowRect(hwnd_, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  browser_->Move(kViewerPlace.x, kViewerPlace.y, w - kViewerDW, h - kViewerDH);
+  browser_->Move(Px(kViewerPlace.x), Px(kViewerPlace.y), w - Px(kViewerDW), h - Px(kViewerDH));
   const Place& group = kControls[13].at;
-  MoveWindow(Control(kResultGroup), group.x, group.y, w - kGroupDW, h - kGroupDH, TRUE);
+  MoveWindow(Control(kResultGroup), Px(group.x), Px(group.y), w - Px(kGroupDW), h - Px(kGroupDH), TRUE);
   SendMessageW(Control(kStatus), WM_SIZE, 0, 0);
 }
 
@@ -470,6 +486,26 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
+    case 0x02E0: {  // WM_DPICHANGED: the window moved to a screen of another density
+      dpi_ = HIWORD(wp);
+      HFONT old = font_;
+      font_ = CreateFontW(-Px(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg 2");
+      for (const ControlPlace& c : kControls) {
+        HWND w = Control(c.id);
+        MoveWindow(w, Px(c.at.x), Px(c.at.y), Px(c.at.w), Px(c.at.h), FALSE);
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      }
+      SendMessageW(Control(kStatus), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      int parts[2] = {Px(100), -1};
+      SendMessageW(Control(kStatus), SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+      if (old != nullptr) DeleteObject(old);
+      const RECT* r = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return 0;
+    }
     case DM_GETDEFID:
       return defaultId_ != 0 ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
     case DM_SETDEFID: {

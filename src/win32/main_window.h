@@ -69,6 +69,8 @@ class MainWindow : public MainView, public SavedListView, public MessageBoxPort 
 
   // The control of an id (for the test channel).
   HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
+  // A designed (96-dpi) length in pixels of the window's screen.
+  int Px(int designed) const { return MulDiv(designed, dpi_, 96); }
   void SelectRow(int row);
   // Runs the list's popup-menu item `index` of ListMenu().
   void RunListMenu(int index);
@@ -93,6 +95,7 @@ class MainWindow : public MainView, public SavedListView, public MessageBoxPort 
   std::unique_ptr<BrowserHost> browser_;
   Program* program_ = nullptr;
   int defaultId_ = 0;
+  int dpi_ = 96;
   bool inTray_ = false;
   bool settingChecks_ = false;
   std::wstring trayTip_;
