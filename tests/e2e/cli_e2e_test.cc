@@ -82,7 +82,13 @@ class CliEndToEnd : public ::testing::Test {
 
   // Runs tarvolin-cli.exe under Wine; reads the code image's path from its
   // prompt and types the code the sandbox drew last.
-  CliRun UnderWine(const char* exe, const std::vector<std::string>& args) {
+  CliRun UnderWine(const char* built, const std::vector<std::string>& args) {
+    // A copy of the program per test: its saved numbers lie beside it.
+    const std::filesystem::path exe = home.path() / "win" / "tarvolin-cli.exe";
+    if (!std::filesystem::exists(exe)) {
+      std::filesystem::create_directories(exe.parent_path());
+      std::filesystem::copy_file(built, exe);
+    }
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {-1, "", "pipe"};
     const pid_t pid = ::fork();
@@ -91,7 +97,7 @@ class CliEndToEnd : public ::testing::Test {
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-      std::vector<std::string> all = {TV_WINE_RUN, exe};
+      std::vector<std::string> all = {TV_WINE_RUN, exe.string()};
       all.insert(all.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (std::string& a : all) argv.push_back(a.data());

@@ -12,4 +12,4 @@ if [ ! -x "$driver" ]; then
   exit 77
 fi
 export TV_CLI_WINE=$exe
-exec "$driver" --gtest_filter='CliEndToEnd.EveryFetched*:CliEndToEnd.EveryCourierPage*:CliEndToEnd.Messages*:CliEndToEnd.AWrongCode*:CliEndToEnd.NoSandbox*:CliEndToEnd.UpdateCheck*:CliEndToEnd.ShowPrints*'
+exec "$driver" --gtest_filter='CliEndToEnd.EveryFetched*:CliEndToEnd.EveryCourierPage*:CliEndToEnd.Messages*:CliEndToEnd.AWrongCode*:CliEndToEnd.NoSandbox*:CliEndToEnd.UpdateCheck*:CliEndToEnd.ShowPrints*:CliEndToEnd.SavedNumbers*'
