@@ -211,7 +211,6 @@ void MainWindow::CreateControls() {
   col.mask = LVCF_WIDTH;
   col.cx = Px(kControls[3].at.w) - GetSystemMetrics(SM_CXVSCROLL) - 4;
   ListView_InsertColumn(couriers, 0, &col);
-  settingChecks_ = true;
   for (int i = 0; i < kCourierCount; ++i) {
     std::wstring label = Wide(CheckListLabel(i));
     LVITEMW item{};
@@ -220,7 +219,6 @@ void MainWindow::CreateControls() {
     item.pszText = label.data();
     ListView_InsertItem(couriers, &item);
   }
-  settingChecks_ = false;
 
   ListView_SetExtendedListViewStyle(Control(kSavedList), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 
@@ -242,17 +240,19 @@ void MainWindow::CreateControls() {
 
 Text MainWindow::Numbers() { return Ansi(WindowText(Control(kNumbers))); }
 void MainWindow::SetNumbers(const Text& text) {
-  // The box's change notification runs the change rule, as typing does.
+  // A multi-line box tells no change for a text set from code: the change
+  // rule runs here, once, as it does for typing.
+  settingNumbers_ = true;
   SetWindowTextW(Control(kNumbers), Wide(text).c_str());
+  settingNumbers_ = false;
+  if (program_ != nullptr) OnNumbersChanged(*program_);
 }
 Text MainWindow::Code() { return Ansi(WindowText(Control(kCode))); }
 void MainWindow::SetCode(const Text& text) { SetWindowTextW(Control(kCode), Wide(text).c_str()); }
 
 bool MainWindow::IsTicked(int courier) { return ListView_GetCheckState(Control(kCouriers), courier) != 0; }
 void MainWindow::SetTicked(int courier, bool ticked) {
-  settingChecks_ = true;
   ListView_SetCheckState(Control(kCouriers), courier, ticked);
-  settingChecks_ = false;
 }
 int MainWindow::CurrentCourier() {
   return ListView_GetNextItem(Control(kCouriers), -1, LVNI_FOCUSED | LVNI_SELECTED);
@@ -559,7 +559,7 @@ void MainWindow::OnCommand(int id, int code) {
   Program& p = *program_;
   switch (id) {
     case kNumbers:
-      if (code == EN_CHANGE) OnNumbersChanged(p);
+      if (code == EN_CHANGE && !settingNumbers_) OnNumbersChanged(p);
       if (code == EN_SETFOCUS) OnNumbersFocus(p);
       return;
     case kCode:

@@ -97,7 +97,7 @@ class MainWindow : public MainView, public SavedListView, public MessageBoxPort 
   int defaultId_ = 0;
   int dpi_ = 96;
   bool inTray_ = false;
-  bool settingChecks_ = false;
+  bool settingNumbers_ = false;
   std::wstring trayTip_;
   UINT taskbarCreated_ = 0;
 };

@@ -156,6 +156,9 @@ list-select 1
 list-key-delete
 log deleted
 wait 1500
+list-click 0
+log-numbers
+log-ticks
 close
 STEPS
 keep_tables() {
@@ -187,6 +190,9 @@ check_table "$work/added.edb" "1234567890|联邦国际|gift;0987|EMS|note"
 check_table "$work/sorted.edb" "0987|EMS|note;1234567890|联邦国际|gift"
 check_table "$work/edited.edb" "0987|EMS|changed;1234567890|联邦国际|gift"
 check_table "$work/deleted.edb" "0987|EMS|changed"
+# A click on a row puts its number into the box and ticks its courier alone.
+expect_log "$work/saved.log" "numbers 0987"
+expect_log "$work/saved.log" "ticked 15; current 15"
 
 # --- The tray: minimising hides the window behind the tray icon, a double click brings it back. ---
 cat >"$work/tray.steps" <<'STEPS'
