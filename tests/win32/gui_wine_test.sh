@@ -77,6 +77,7 @@ log shot
 wait 3000
 close
 STEPS
+rm -f "$build/tarvolin-wine.png"
 shot() {
   wait_for "$1" "shot" || return 0
   sleep 0.5
