@@ -408,7 +408,8 @@ void MainWindow::RemoveTrayIcon() {
 
 void MainWindow::MinimiseToTray() {
   // No notification area: the window stays minimised on the taskbar.
-  if (inTray_ || (FindWindowW(L"Shell_TrayWnd", nullptr) == nullptr && !TestChannelOn()) || !AddTrayIcon()) {
+  const bool shellHasTray = !noTray_ && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+  if (inTray_ || !shellHasTray || !AddTrayIcon()) {
     if (TestChannelOn()) TestLog("minimised without tray");
     return;
   }

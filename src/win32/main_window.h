@@ -66,6 +66,9 @@ class MainWindow : public MainView, public SavedListView, public MessageBoxPort 
   void RestoreFromTray(bool raise);
   void ApplyResultLayout();
   bool InTray() const { return inTray_; }
+  // Behave as on a desktop without a notification area (the test channel's
+  // way to reach that path: a shell under Wine always has one).
+  void PretendNoTray() { noTray_ = true; }
 
   // The control of an id (for the test channel).
   HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
@@ -97,6 +100,7 @@ class MainWindow : public MainView, public SavedListView, public MessageBoxPort 
   int defaultId_ = 0;
   int dpi_ = 96;
   bool inTray_ = false;
+  bool noTray_ = false;
   bool settingNumbers_ = false;
   std::wstring trayTip_;
   UINT taskbarCreated_ = 0;

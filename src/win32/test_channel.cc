@@ -116,6 +116,8 @@ bool RunStep(Channel& c, std::string line) {
   } else if (verb == "log-window") {
     TestLog("window visible " + std::to_string(IsWindowVisible(m.hwnd()) ? 1 : 0) + " iconic " +
             std::to_string(IsIconic(m.hwnd()) ? 1 : 0) + " tray " + std::to_string(m.InTray() ? 1 : 0));
+  } else if (verb == "no-tray") {
+    m.PretendNoTray();
   } else if (verb == "minimise") {
     ShowWindow(m.hwnd(), SW_MINIMIZE);
   } else if (verb == "tray-dblclick") {

@@ -204,6 +204,10 @@ log-window
 tray-dblclick
 wait 300
 log-window
+no-tray
+minimise
+wait 300
+log-window
 close
 STEPS
 run tray "127.0.0.1:$port"
@@ -211,6 +215,9 @@ expect_log "$work/tray.log" "tray icon added; balloon 程序已最小化到托�
 expect_log "$work/tray.log" "window visible 0 iconic 1 tray 1"
 expect_log "$work/tray.log" "tray icon removed; window shown"
 expect_log "$work/tray.log" "window visible 1 iconic 0 tray 0"
+# No notification area: the window minimises normally and stays on the taskbar.
+expect_log "$work/tray.log" "minimised without tray"
+expect_log "$work/tray.log" "window visible 1 iconic 1 tray 0"
 
 # --- Closing while a courier's answer trickles in: exit 0, temp.htm gone. ---
 slow=$(free_port)
