@@ -104,6 +104,16 @@ bool RunStep(Channel& c, std::string line) {
     k.hdr.code = LVN_KEYDOWN;
     k.wVKey = VK_DELETE;
     command([&] { SendMessageW(m.hwnd(), WM_NOTIFY, kSavedListId, reinterpret_cast<LPARAM>(&k)); });
+  } else if (verb == "dlg-log") {
+    HWND d = CurrentDialog();
+    if (d == nullptr) return false;  // not open yet
+    wchar_t caption[128] = {};
+    GetWindowTextW(d, caption, 128);
+    RECT r;
+    GetWindowRect(d, &r);
+    const std::wstring w(caption);
+    TestLog("dialog " + WideToUtf8(std::u16string(w.begin(), w.end())) + " " + std::to_string(r.right - r.left) +
+            "x" + std::to_string(r.bottom - r.top) + " at " + std::to_string(r.left) + "," + std::to_string(r.top));
   } else if (verb == "dlg-text" || verb == "dlg-combo" || verb == "dlg-click") {
     HWND d = CurrentDialog();
     if (d == nullptr) return false;  // not open yet
@@ -112,7 +122,8 @@ bool RunStep(Channel& c, std::string line) {
     const std::string value = sp == std::string::npos ? "" : arg.substr(sp + 1);
     if (verb == "dlg-text") SetDlgItemTextW(d, id, FromUtf8(value).c_str());
     if (verb == "dlg-combo") SendDlgItemMessageW(d, id, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(value.c_str())), 0);
-    if (verb == "dlg-click") PostMessageW(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    // A click as the mouse makes it: a check box toggles, a button tells its dialog.
+    if (verb == "dlg-click") SendMessageW(GetDlgItem(d, id), BM_CLICK, 0, 0);
   } else if (verb == "log-window") {
     TestLog("window visible " + std::to_string(IsWindowVisible(m.hwnd()) ? 1 : 0) + " iconic " +
             std::to_string(IsIconic(m.hwnd()) ? 1 : 0) + " tray " + std::to_string(m.InTray() ? 1 : 0));

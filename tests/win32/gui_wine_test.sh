@@ -195,6 +195,43 @@ check_table "$work/deleted.edb" "0987|EMS|changed"
 expect_log "$work/saved.log" "numbers 0987"
 expect_log "$work/saved.log" "ticked 15; current 15"
 
+# --- The dialogs at their sizes; the hidden 选择快递公司 writes set.ini. ---
+cat >"$work/dialogs.steps" <<'STEPS'
+wait 200
+menu 1124
+dlg-log
+dlg-click 2205
+wait 300
+menu 1102
+dlg-log
+dlg-click 2005
+wait 300
+menu 1103
+dlg-log
+dlg-click 2100
+dlg-click 2115
+dlg-click 2130
+wait 300
+dlg-click 2131
+log settings done
+close
+STEPS
+run dialogs "127.0.0.1:$port"
+expect_log "$work/dialogs.log" "dialog 关于Tarvolin 384x250 at 50,50"
+expect_log "$work/dialogs.log" "dialog 添加快递单号 277x166"
+expect_log "$work/dialogs.log" "dialog 选择快递公司 334x259"
+expect_log "$work/dialogs.log" "message 0 信息： | 修改成功！"
+expect_log "$work/dialogs.log" "settings done"
+python3 - "$work/dialogs/set.ini" <<'PY' || fail "set.ini after 确定"
+import sys
+text = open(sys.argv[1], "rb").read().decode("gbk")
+order = "中通 天天 圆通 顺丰 速尔 汇通 中铁 申通 快捷 亚风 中诚 韵达 德邦 新邦 星辰 EMS DHL TNT 飞康达 宅急送 中邮物流 广东邮政 联邦国际 联邦国内".split()
+want = "[Set]\r\n" + "".join("%s=%s\r\n" % (k, "真" if k in ("中通", "EMS") else "假") for k in order)
+if text != want:
+    print(repr(text), file=sys.stderr)
+    sys.exit(1)
+PY
+
 # --- The tray: minimising hides the window behind the tray icon, a double click brings it back. ---
 cat >"$work/tray.steps" <<'STEPS'
 wait 200
