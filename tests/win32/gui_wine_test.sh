@@ -67,12 +67,13 @@ print(p[2:] if p[:2].upper() == "Z:" else prefix + "/drive_c" + p[2:])
 PY
 }
 
-# --- Start-up: "e123" typed gives E123 and EMS alone; the screenshot. ---
+# --- Start-up: "e123" typed gives E123 and EMS alone; the code image; the screenshot. ---
 cat >"$work/start.steps" <<'STEPS'
 wait 300
 type e123
 log-numbers
 log-ticks
+click refresh
 log shot
 wait 3000
 close
@@ -87,6 +88,8 @@ run start "127.0.0.1:$port" shot
 expect_log "$work/start.log" "navigate http://127.0.0.1:$port/updata/welcome.txt"
 expect_log "$work/start.log" "numbers E123"
 expect_log "$work/start.log" "ticked 15; current 15"
+# 刷新验证码 with EMS ticked: the sandbox's PNG code image is decoded and shown.
+expect_log "$work/start.log" "code picture shown"
 expect_log "$work/start.log" "exit 0"
 [ "$(cat "$work/start.status")" = 0 ] || fail "start: exit status $(cat "$work/start.status")"
 [ -s "$build/tarvolin-wine.png" ] || fail "no screenshot"
