@@ -1,16 +1,37 @@
 #include "support/loopback_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <strings.h>
+#endif
 
 #include <cstdlib>
 #include <stdexcept>
-#include <strings.h>
+#include <thread>
 
 namespace tv::test {
 namespace {
+
+#ifdef _WIN32
+// Winsock under the POSIX names this server uses.
+using ssize_t = int;
+constexpr int MSG_NOSIGNAL = 0;
+constexpr int SHUT_RDWR = SD_BOTH;
+int close(int fd) { return closesocket(static_cast<SOCKET>(fd)); }
+int strncasecmp(const char* a, const char* b, std::size_t n) { return _strnicmp(a, b, n); }
+struct WinsockStart {
+  WinsockStart() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  }
+};
+#endif
 
 // Reads from `fd` into `buffer` until it holds `size` bytes; false when the
 // peer hung up first.
@@ -73,7 +94,10 @@ std::string HttpAnswer(std::string_view status, std::string_view headers, std::s
 }
 
 LoopbackServer::LoopbackServer() {
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+  static WinsockStart winsock;
+#endif
+  listener_ = static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -92,12 +116,18 @@ LoopbackServer::~LoopbackServer() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
     // Wakes the acceptor and every connection still waiting on its client.
+#ifdef _WIN32
+    close(listener_);  // Winsock's shutdown does not wake a waiting accept
+#else
     shutdown(listener_, SHUT_RDWR);
+#endif
     for (const int fd : open_) shutdown(fd, SHUT_RDWR);
   }
   acceptor_.join();
   for (std::thread& t : threads_) t.join();
+#ifndef _WIN32
   close(listener_);
+#endif
 }
 
 std::string LoopbackServer::HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -123,7 +153,7 @@ int LoopbackServer::Connections() const {
 
 void LoopbackServer::Accept() {
   for (;;) {
-    const int fd = accept(listener_, nullptr, nullptr);
+    const int fd = static_cast<int>(accept(listener_, nullptr, nullptr));
     const std::lock_guard lock(mutex_);
     if (fd < 0 || stopping_) {
       if (fd >= 0) close(fd);
@@ -160,13 +190,13 @@ void LoopbackServer::Serve(int fd) {
         const std::lock_guard lock(mutex_);
         if (stopping_) break;
       }
-      if (reply.dripEveryMs > 0) ::usleep(static_cast<useconds_t>(reply.dripEveryMs) * 1000);
+      if (reply.dripEveryMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.dripEveryMs));
       sending = SendAll(fd, reply.drip);
     }
   }
   if (then == Then::Reset) {
     const linger abort{1, 0};  // closing now sends RST instead of FIN
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
   }
   if (then == Then::FallSilent) {
     char sink[4096];

@@ -1,4 +1,5 @@
-// A raw HTTP server on 127.0.0.1 for the transport tests (POSIX sockets).
+// A raw HTTP server on 127.0.0.1 for the transport tests (POSIX sockets, or
+// Winsock in the Windows build).
 // It reads each request whole (head, then a body of the announced length),
 // keeps its bytes, and answers with the bytes scripted for its target - which
 // need not be valid HTTP - then does what the script says: close, reset the

@@ -1,0 +1,32 @@
+/* The reference for tarvolin.exe's start-up: a minimal Win32 window
+   program built the same way (static i686), which shows one window and
+   closes it from the first timer tick after its message loop has gone
+   idle, as the program's test channel does with a script of one "close". */
+#include <windows.h>
+
+static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER) DestroyWindow(w);
+  if (msg == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
+  (void)prev, (void)cmd, (void)show;
+  WNDCLASSW wc = {0};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = inst;
+  wc.lpszClassName = L"MinimalWindow";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  RegisterClassW(&wc);
+  HWND w = CreateWindowW(L"MinimalWindow", L"minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                         926, 591, NULL, NULL, inst, NULL);
+  ShowWindow(w, SW_SHOWNORMAL);
+  UpdateWindow(w);
+  SetTimer(w, 1, 50, NULL);
+  MSG msg;
+  while (GetMessageW(&msg, NULL, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
