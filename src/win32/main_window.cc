@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "app/layout.h"
 #include "app/main_window.h"
+#include "app/window_rules.h"
 #include "app/startup.h"
 #include "couriers/couriers.h"
 #include "saved/saved_list.h"
@@ -21,40 +23,43 @@ constexpr wchar_t kClass[] = L"TarvolinMainWindow";
 constexpr UINT kTrayId = 1;
 
 
-// The window's outer size and the controls' designed places (client pixels).
-constexpr int kWidth = 926, kHeight = 591;
+// The window's outer size (kMainWindowSize) and the controls, placed where
+// the core's layout puts them (client pixels).
+constexpr int kWidth = kMainWindowSize.width, kHeight = kMainWindowSize.height;
 struct ControlPlace {
   int id;
   const wchar_t* cls;
   int text;  // string id, 0 for none
   DWORD style;
-  Place at;
+  MainItem item;  // its place, as designed
 };
 const ControlPlace kControls[] = {
-    {kLabelNumbers, L"STATIC", IDS_LABEL_NUMBERS, SS_LEFTNOWORDWRAP, {8, 0, 80, 24}},
+    {kLabelNumbers, L"STATIC", IDS_LABEL_NUMBERS, SS_LEFTNOWORDWRAP, MainItem::NumbersLabel},
     {kNumbers, L"EDIT", 0,
      WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_CENTER |
          ES_UPPERCASE | ES_NOHIDESEL,
-     {9, 24, 143, 136}},
-    {kLabelCouriers, L"STATIC", IDS_LABEL_COURIERS, SS_LEFTNOWORDWRAP, {172, 0, 92, 24}},
+     MainItem::Numbers},
+    {kLabelCouriers, L"STATIC", IDS_LABEL_COURIERS, SS_LEFTNOWORDWRAP, MainItem::CouriersLabel},
     {kCouriers, WC_LISTVIEWW, 0,
      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-     {164, 24, 100, 136}},
-    {kCodeGroup, L"BUTTON", IDS_CODE_GROUP, BS_GROUPBOX, {9, 167, 143, 121}},
-    {kCodePicture, L"STATIC", 0, SS_BITMAP | SS_CENTERIMAGE, {45, 186, 70, 30}},
-    {kCode, L"EDIT", 0, WS_TABSTOP | WS_BORDER | ES_CENTER | ES_UPPERCASE | ES_AUTOHSCROLL, {45, 223, 70, 26}},
-    {kRefresh, L"BUTTON", IDS_REFRESH, WS_TABSTOP | BS_PUSHBUTTON, {45, 255, 70, 26}},
-    {kClear, L"BUTTON", IDS_CLEAR, WS_TABSTOP | BS_PUSHBUTTON, {164, 173, 100, 26}},
-    {kStop, L"BUTTON", IDS_STOP, WS_TABSTOP | BS_PUSHBUTTON, {164, 204, 100, 26}},
-    {kQuery, L"BUTTON", IDS_QUERY, WS_TABSTOP | BS_DEFPUSHBUTTON, {164, 236, 100, 51}},
-    {kSavedLabel, L"STATIC", IDS_SAVED_LABEL, SS_LEFTNOWORDWRAP, {10, 296, 262, 23}},
+     MainItem::Couriers},
+    {kCodeGroup, L"BUTTON", IDS_CODE_GROUP, BS_GROUPBOX, MainItem::CodeGroup},
+    {kCodePicture, L"STATIC", 0, SS_BITMAP | SS_CENTERIMAGE, MainItem::CodePicture},
+    {kCode, L"EDIT", 0, WS_TABSTOP | WS_BORDER | ES_CENTER | ES_UPPERCASE | ES_AUTOHSCROLL, MainItem::Code},
+    {kRefresh, L"BUTTON", IDS_REFRESH, WS_TABSTOP | BS_PUSHBUTTON, MainItem::RefreshButton},
+    {kClear, L"BUTTON", IDS_CLEAR, WS_TABSTOP | BS_PUSHBUTTON, MainItem::ClearButton},
+    {kStop, L"BUTTON", IDS_STOP, WS_TABSTOP | BS_PUSHBUTTON, MainItem::StopButton},
+    {kQuery, L"BUTTON", IDS_QUERY, WS_TABSTOP | BS_DEFPUSHBUTTON, MainItem::QueryButton},
+    {kSavedLabel, L"STATIC", IDS_SAVED_LABEL, SS_LEFTNOWORDWRAP, MainItem::SavedLabel},
     {kSavedList, WC_LISTVIEWW, 0,
-     WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, {9, 319, 255, 193}},
-    {kResultGroup, L"BUTTON", IDS_RESULT_GROUP, BS_GROUPBOX, {272, 6, 344, 168}},
+     WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, MainItem::SavedList},
+    {kResultGroup, L"BUTTON", IDS_RESULT_GROUP, BS_GROUPBOX, MainItem::ResultGroup},
 };
-constexpr Place kViewerPlace{280, 24, 136, 72};
-// The result area follows the window's outer size: these are subtracted.
-constexpr int kViewerDW = 300, kViewerDH = 110, kGroupDW = 285, kGroupDH = 85;
+// A place of the main window as designed (96-dpi pixels).
+Place At(MainItem item) {
+  const Rect r = MainItemLayout(item).place;
+  return {r.left, r.top, r.width, r.height};
+}
 
 // The screen's dots per inch when the program starts (96 under Wine): the
 // designed pixels are 96-dpi pixels, scaled to the screen.
@@ -194,7 +199,7 @@ void MainWindow::CreateControls() {
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg 2");
   for (const ControlPlace& c : kControls) {
     HWND w = CreateWindowExW(0, c.cls, c.text ? LoadText(c.text).c_str() : L"", WS_CHILD | WS_VISIBLE | c.style,
-                             Px(c.at.x), Px(c.at.y), Px(c.at.w), Px(c.at.h), hwnd_,
+                             Px(At(c.item).x), Px(At(c.item).y), Px(At(c.item).w), Px(At(c.item).h), hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), inst, nullptr);
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     // Frames stand behind the controls they hold.
@@ -209,7 +214,7 @@ void MainWindow::CreateControls() {
   ListView_SetExtendedListViewStyle(couriers, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
-  col.cx = Px(kControls[3].at.w) - GetSystemMetrics(SM_CXVSCROLL) - 4;
+  col.cx = Px(At(MainItem::Couriers).w) - GetSystemMetrics(SM_CXVSCROLL) - 4;
   ListView_InsertColumn(couriers, 0, &col);
   for (int i = 0; i < kCourierCount; ++i) {
     std::wstring label = Wide(CheckListLabel(i));
@@ -225,7 +230,8 @@ void MainWindow::CreateControls() {
   browser_ = std::make_unique<BrowserHost>(hwnd_, kViewer, [this](const Text& status) {
     if (program_ != nullptr) OnBrowserStatusText(*program_, status);
   });
-  browser_->Move(Px(kViewerPlace.x), Px(kViewerPlace.y), Px(kViewerPlace.w), Px(kViewerPlace.h));
+  const Place viewer = At(MainItem::Browser);
+  browser_->Move(Px(viewer.x), Px(viewer.y), Px(viewer.w), Px(viewer.h));
 
   HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatus)), inst, nullptr);
@@ -445,10 +451,12 @@ void MainWindow::ApplyResultLayout() {
   if (IsIconic(hwnd_) || browser_ == nullptr) return;
   RECT r;
   GetWindowRect(hwnd_, &r);
+  // The core's rule works in designed pixels; the window's are the screen's.
   const int w = r.right - r.left, h = r.bottom - r.top;
-  browser_->Move(Px(kViewerPlace.x), Px(kViewerPlace.y), w - Px(kViewerDW), h - Px(kViewerDH));
-  const Place& group = kControls[13].at;
-  MoveWindow(Control(kResultGroup), Px(group.x), Px(group.y), w - Px(kGroupDW), h - Px(kGroupDH), TRUE);
+  const ResultLayout area = tv::ApplyResultLayout({MulDiv(w, 96, dpi_), MulDiv(h, 96, dpi_)});
+  const Place viewer = At(MainItem::Browser), group = At(MainItem::ResultGroup);
+  browser_->Move(Px(viewer.x), Px(viewer.y), Px(area.browser.width), Px(area.browser.height));
+  MoveWindow(Control(kResultGroup), Px(group.x), Px(group.y), Px(area.group.width), Px(area.group.height), TRUE);
   SendMessageW(Control(kStatus), WM_SIZE, 0, 0);
 }
 
@@ -494,7 +502,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg 2");
       for (const ControlPlace& c : kControls) {
         HWND w = Control(c.id);
-        MoveWindow(w, Px(c.at.x), Px(c.at.y), Px(c.at.w), Px(c.at.h), FALSE);
+        MoveWindow(w, Px(At(c.item).x), Px(At(c.item).y), Px(At(c.item).w), Px(At(c.item).h), FALSE);
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
       }
       SendMessageW(Control(kStatus), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
