@@ -1,9 +1,9 @@
 #include "win32/dialogs.h"
 
-#include <array>
 #include <string>
 
 #include "about/about.h"
+#include "app/layout.h"
 #include "couriers/couriers.h"
 #include "saved/number_windows.h"
 #include "settings/courier_settings.h"
@@ -30,6 +30,9 @@ struct ItemPlace {
   int id;
   Place at;
 };
+
+// A place the core's layout gives, as the dialogs take it.
+Place At(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 // Sizes the dialog (outer pixels, as designed at 96 dpi, scaled to the
 // screen) and puts its controls at their places.
@@ -73,12 +76,18 @@ class NumberDialog : public NumberDialogView {
   void Close() override { EndDialog(hwnd, 0); }
 
   void Init() {
-    static constexpr ItemPlace kPlaces[] = {
-        {IDC_DLG_NUMBER, {8, 8, 152, 25}},  {IDC_DLG_COMBO, {176, 8, 88, 300}},
-        {IDC_DLG_REMARK, {8, 40, 256, 56}}, {IDC_DLG_APPLY, {132, 104, 64, 24}},
-        {IDC_DLG_CANCEL, {200, 104, 64, 24}},
+    // A Win32 drop-down's height takes in its open list.
+    constexpr int kComboListHeight = 300;
+    Place combo = At(NumberItemLayout(NumberItem::Courier, edit_).place);
+    combo.h = kComboListHeight;
+    const ItemPlace places[] = {
+        {IDC_DLG_NUMBER, At(NumberItemLayout(NumberItem::Number, edit_).place)},
+        {IDC_DLG_COMBO, combo},
+        {IDC_DLG_REMARK, At(NumberItemLayout(NumberItem::Remark, edit_).place)},
+        {IDC_DLG_APPLY, At(NumberItemLayout(NumberItem::OkButton, edit_).place)},
+        {IDC_DLG_CANCEL, At(NumberItemLayout(NumberItem::CancelButton, edit_).place)},
     };
-    Layout(hwnd, 277, 166, kPlaces, std::size(kPlaces), true);
+    Layout(hwnd, kNumberWindowSize.width, kNumberWindowSize.height, places, std::size(places), true);
     // The number field holds 20 bytes: at most 20 characters can be typed.
     SendDlgItemMessageW(hwnd, IDC_DLG_NUMBER, EM_LIMITTEXT, 20, 0);
     for (int i = 0; i < kCourierCount; ++i) {
@@ -125,17 +134,12 @@ class SettingsDialog : public CourierSelectView {
   }
 
   void Init() {
-    // Six rows of four boxes, by courier index, as the window was designed.
-    static constexpr std::array<int, kCourierCount> kGrid = {0, 1,  2,  3,  5,  6,  10, 15, 4,  14, 13, 7,
-                                                            8, 11, 12, 19, 20, 16, 17, 9,  18, 23, 21, 22};
     ItemPlace places[kCourierCount + 3];
-    places[0] = {IDC_SET_LABEL, {8, 8, 184, 24}};
-    for (int i = 0; i < kCourierCount; ++i) {
-      places[i + 1] = {IDC_SET_FIRST_BOX + kGrid[static_cast<std::size_t>(i)], {8 + 80 * (i % 4), 32 + 24 * (i / 4), 80, 24}};
-    }
-    places[kCourierCount + 1] = {IDC_SET_OK, {152, 192, 80, 28}};
-    places[kCourierCount + 2] = {IDC_SET_CANCEL, {240, 192, 80, 28}};
-    Layout(hwnd, 334, 259, places, std::size(places), true);
+    places[0] = {IDC_SET_LABEL, At(SelectItemLayout(SelectItem::Label).place)};
+    for (int c = 0; c < kCourierCount; ++c) places[c + 1] = {IDC_SET_FIRST_BOX + c, At(CourierBoxPlace(c))};
+    places[kCourierCount + 1] = {IDC_SET_OK, At(SelectItemLayout(SelectItem::OkButton).place)};
+    places[kCourierCount + 2] = {IDC_SET_CANCEL, At(SelectItemLayout(SelectItem::CancelButton).place)};
+    Layout(hwnd, kCourierSelectSize.width, kCourierSelectSize.height, places, std::size(places), true);
     for (int c = 0; c < kCourierCount; ++c) {
       SetDlgItemTextW(hwnd, IDC_SET_FIRST_BOX + c, Wide(CourierName(c)).c_str());
     }
@@ -161,12 +165,15 @@ class AboutDialog : public AboutView {
   void Close() override { EndDialog(hwnd, 0); }
 
   void Init() {
-    static constexpr ItemPlace kPlaces[] = {
-        {IDC_ABOUT_PRODUCT, {14, 6, 352, 24}},  {IDC_ABOUT_PICTURE, {16, 46, 48, 48}},
-        {IDC_ABOUT_CREDITS, {8, 32, 360, 144}}, {IDC_ABOUT_HOME, {202, 184, 80, 28}},
-        {IDC_ABOUT_CLOSE, {288, 184, 80, 28}},
+    const ItemPlace places[] = {
+        {IDC_ABOUT_PRODUCT, At(AboutItemLayout(AboutItem::ProductLine).place)},
+        {IDC_ABOUT_PICTURE, At(AboutItemLayout(AboutItem::Picture).place)},
+        {IDC_ABOUT_CREDITS, At(AboutItemLayout(AboutItem::Credits).place)},
+        {IDC_ABOUT_HOME, At(AboutItemLayout(AboutItem::HomeButton).place)},
+        {IDC_ABOUT_CLOSE, At(AboutItemLayout(AboutItem::CloseButton).place)},
     };
-    Layout(hwnd, 384, 250, kPlaces, std::size(kPlaces), false, POINT{50, 50});
+    Layout(hwnd, kAboutWindowPlace.width, kAboutWindowPlace.height, places, std::size(places), false,
+           POINT{kAboutWindowPlace.left, kAboutWindowPlace.top});
     SetDlgItemTextW(hwnd, IDC_ABOUT_CREDITS, Wide(AboutCreditsText()).c_str());
     InitAboutWindow(*this);
   }
