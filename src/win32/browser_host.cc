@@ -10,6 +10,7 @@
 #include <string>
 
 #include "win32/test_channel.h"
+#include "win32/wide_text.h"
 
 namespace tv::win32 {
 namespace {
@@ -17,10 +18,6 @@ namespace {
 constexpr wchar_t kHostClass[] = L"TarvolinViewer";
 constexpr wchar_t kPanelClass[] = L"TarvolinViewerPanel";
 
-std::wstring Wide(const Text& t) {
-  const std::u16string w = AnsiToWide(t);
-  return std::wstring(w.begin(), w.end());
-}
 
 std::string Utf8(const std::wstring& w) {
   return WideToUtf8(std::u16string(w.begin(), w.end()));

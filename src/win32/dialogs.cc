@@ -9,21 +9,18 @@
 #include "settings/courier_settings.h"
 #include "win32/main_window.h"
 #include "win32/resource.h"
+#include "win32/wide_text.h"
 
 namespace tv::win32 {
 namespace {
 
 HWND g_dialog = nullptr;
 
-std::wstring Wide(const Text& t) {
-  const std::u16string w = AnsiToWide(t);
-  return std::wstring(w.begin(), w.end());
-}
 Text ItemText(HWND dialog, int id) {
   HWND w = GetDlgItem(dialog, id);
   std::wstring s(static_cast<std::size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
   s.resize(static_cast<std::size_t>(GetWindowTextW(w, s.data(), static_cast<int>(s.size()))));
-  return WideToAnsi(std::u16string(s.begin(), s.end()));
+  return Ansi(s);
 }
 
 struct ItemPlace {

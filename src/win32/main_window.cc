@@ -15,6 +15,7 @@
 #include "win32/dialogs.h"
 #include "win32/resource.h"
 #include "win32/test_channel.h"
+#include "win32/wide_text.h"
 
 namespace tv::win32 {
 namespace {
@@ -76,11 +77,6 @@ int SystemDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-std::wstring Wide(const Text& t) {
-  const std::u16string w = AnsiToWide(t);
-  return std::wstring(w.begin(), w.end());
-}
-Text Ansi(const std::wstring& w) { return WideToAnsi(std::u16string(w.begin(), w.end())); }
 std::wstring WindowText(HWND w) {
   std::wstring s(static_cast<std::size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
   s.resize(static_cast<std::size_t>(GetWindowTextW(w, s.data(), static_cast<int>(s.size()))));
