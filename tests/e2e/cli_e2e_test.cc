@@ -581,6 +581,22 @@ std::string LabelOf(const std::string& line) {
   return colon == std::string::npos ? std::string() : line.substr(0, colon);
 }
 
+// What only Linux has is refused or said plainly by the Windows build.
+TEST_F(CliEndToEnd, TheWindowsBuildSaysWhatItLeavesOut) {
+  if (WineProgram() == nullptr) GTEST_SKIP() << "the Windows build only";
+  CliRun run = Cli({"--sandbox", "query", "--courier", "1", "1001"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "tarvolin-cli: --sandbox is not available on Windows: run the courier sandbox elsewhere "
+                     "(tarvolin-sandbox --port PORT) and use --sites HOST:PORT\n(see tarvolin-cli --help)\n");
+  EXPECT_TRUE(server.Requests().empty());
+
+  run = Cli({"query", "--courier", "1", "--show", "1001"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "tarvolin-cli: no table reader (libxml2) here: --show prints where each result page is kept\n");
+  EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+  EXPECT_NE(ResultPage(run).find("1001"), std::string::npos) << run.out;
+}
+
 TEST_F(CliEndToEnd, EachCourierKeepsItsOwnLabelledResult) {
   const CliRun run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "--courier",
                           U8(u8"中通"), "1001", "1002"});
