@@ -8,9 +8,11 @@
 #include "cli/commands.h"
 #include "cli/guess.h"
 #include "cli/usage.h"
-#include "sandbox/module_loader.h"
 #include "couriers/couriers.h"
 #include "net/sites.h"
+#ifndef _WIN32
+#include "sandbox/module_loader.h"
+#endif
 
 namespace tv::cli {
 namespace {
@@ -151,6 +153,15 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
     std::optional<QueryOptions> query;
     if (cmd == "query") query = ParseQuery(rest, io);
 
+#ifdef _WIN32
+    // The sandbox runs on Linux only; a Windows program reaches one there.
+    if (common.sandbox) {
+      throw UsageError{"--sandbox is not available on Windows: run the courier sandbox elsewhere "
+                       "(tarvolin-sandbox --port PORT) and use --sites HOST:PORT"};
+    }
+    // WinINet keeps the sites' cookies for this run only.
+    Session s(io, common, std::string());
+#else
     std::unique_ptr<sandbox::SandboxModule> server;
     if (common.sandbox) {
       server = std::make_unique<sandbox::SandboxModule>();
@@ -166,6 +177,7 @@ int CliMain(const std::vector<std::string>& argsIn, CliIo& io) {
     // started afresh each time.
     const bool network = cmd == "query" || cmd == "refresh-codes";
     Session s(io, common, network && !common.sandbox ? CookieFile(common.newSession) : std::string());
+#endif
     try {
       if (query) return Query(s, io, *query);
       if (cmd == "refresh-codes") return RefreshCodesCommand(s, io, rest);

@@ -13,8 +13,12 @@
 #include "app/startup.h"
 #include "cli/cli.h"
 #include "cli/console.h"
-#include "platform/curl/curl_http.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include "platform/wininet/wininet_http.h"
+#else
+#include "platform/curl/curl_http.h"
+#endif
 #include "text/text.h"
 
 namespace tv::cli {
@@ -41,6 +45,20 @@ int ParseCourier(const std::string& arg, Codeset codeset);
 // A row or column, counted from 0, below `count`.
 int ParseIndex(const std::string& arg, const char* what, int count);
 
+#ifdef _WIN32
+// WinINet keeps the sites' cookies for the process only: on Windows each run
+// is a session of its own, and `cookieFile` is always "".
+using ProgramHttp = WinInetHttp;
+inline ProgramHttp::Options HttpOptions(int limitMs, const std::string&) {
+  return ProgramHttp::Options{.testOnlyLimitMs = limitMs};
+}
+#else
+using ProgramHttp = CurlHttp;
+inline ProgramHttp::Options HttpOptions(int limitMs, const std::string& cookieFile) {
+  return ProgramHttp::Options{.testOnlyLimitMs = limitMs, .cookieFile = cookieFile};
+}
+#endif
+
 // The program wired to the terminal.
 class Session {
  public:
@@ -50,9 +68,8 @@ class Session {
         window_(console_, common.yes),
         browser_(console_),
         // A terminal has no events to pump while a transfer runs.
-        http_(std::make_unique<CurlHttp>(
-            [] {}, CurlHttp::Options{.testOnlyLimitMs = io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs,
-                                     .cookieFile = cookieFile})),
+        http_(std::make_unique<ProgramHttp>(
+            [] {}, HttpOptions(io.testOnlyLimitMs > 0 ? io.testOnlyLimitMs : kTimeoutMs, cookieFile))),
         program_(window_, window_, window_, browser_, *http_, platform_),
         cookieFile_(cookieFile) {
     window_.program = &program_;
@@ -81,7 +98,7 @@ class Session {
   ConsoleWindow window_;
   ConsoleBrowser browser_;
   NativePlatform platform_;
-  std::unique_ptr<CurlHttp> http_;
+  std::unique_ptr<ProgramHttp> http_;
   Program program_;
   std::string cookieFile_;
 };

@@ -145,9 +145,12 @@ TableRows PageRows(const Bytes& page) {
   }
   return rows;
 }
+
+bool ReadsTables() { return Library().Ok(); }
 #else
 // A build without libxml2 reads no tables; the pages are still kept.
 TableRows PageRows(const Bytes&) { return {}; }
+bool ReadsTables() { return false; }
 #endif
 
 }  // namespace tv::cli

@@ -15,4 +15,8 @@ using TableRows = std::vector<std::vector<Text>>;
 // A page without table rows gives its body's text, one row per line.
 TableRows PageRows(const Bytes& page);
 
+// Whether this build reads tables at all (the Windows build has no libxml2:
+// its PageRows gives no rows).
+bool ReadsTables();
+
 }  // namespace tv::cli

@@ -7,6 +7,7 @@
 #include "cli/code_picture.h"
 #include "cli/commands.h"
 #include "cli/guess.h"
+#include "cli/page_table.h"
 #include "couriers/couriers.h"
 #include "query/codes.h"
 #include "query/query.h"
@@ -172,6 +173,9 @@ int Query(Session& s, CliIo& io, const QueryOptions& o) {
   Program& p = s.program();
   Console& console = s.console();
   console.show = o.show;
+  if (o.show && !ReadsTables()) {
+    io.err << "tarvolin-cli: no table reader (libxml2) here: --show prints where each result page is kept\n";
+  }
   InitMainWindow(p);
   bool ok = true;
 

@@ -24,12 +24,14 @@ bool IsControl(char c) {
   return b < 0x20 || b == 0x7F;
 }
 
+#ifndef _WIN32
 bool IsGbkName(std::string_view name) {
   for (const char* gbk : {"GBK", "GB2312", "GB18030", "EUC-CN", "CP936"}) {
     if (EqualsIgnoreCase(name, gbk)) return true;
   }
   return false;
 }
+#endif
 
 }  // namespace
 

@@ -76,9 +76,16 @@ as the desktop program does. Text on the terminal is in the locale's code set
 with ASCII letters in any case.
 
 Options:
-  --sandbox           start the built-in courier sandbox on loopback and point
+)"
+#ifdef _WIN32
+    u8R"(  --sandbox           Linux only: run tarvolin-sandbox there and use --sites
+)"
+#else
+    u8R"(  --sandbox           start the built-in courier sandbox on loopback and point
                       every site at it (no internet needed)
-  --sites HOST:PORT   point every site at HOST:PORT (also: TARVOLIN_SITES)
+)"
+#endif
+    u8R"(  --sites HOST:PORT   point every site at HOST:PORT (also: TARVOLIN_SITES)
   --yes               answer OK to every question (default: Cancel)
   --json, --quiet, --new-session
                       as for the commands below
@@ -94,10 +101,19 @@ succeeded; 1 when a courier got no answer, was refused or its page could not
 be written, or a saved-list change, an import or the update check failed;
 2 for a usage error.
 
-Files: the saved numbers in $XDG_DATA_HOME/tarvolin/Danhao.edb; result pages
+)"
+#ifdef _WIN32
+    u8R"(Files: the saved numbers in Danhao.edb beside the program; result pages and
+code images in %TEMP%. The sites' session lasts one run only (sessions kept
+between runs, and so refresh-codes followed by "query --code", are Linux's):
+let query fetch each code image and type the code when asked.
+)";
+#else
+    u8R"(Files: the saved numbers in $XDG_DATA_HOME/tarvolin/Danhao.edb; result pages
 and code images in $XDG_RUNTIME_DIR/tarvolin (else $XDG_CACHE_HOME/tarvolin);
 the sites' session cookies in $XDG_STATE_HOME/tarvolin/cookies.txt (mode 0600).
 )";
+#endif
 
 }  // namespace
 

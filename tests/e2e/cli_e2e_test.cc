@@ -5,13 +5,27 @@
 // navigation printed. Expected requests are written out here from the
 // couriers' documented forms; Chinese texts are u8 literals converted at run
 // time.
+//
+// With TV_CLI_WINE naming the Windows build of the command line
+// (tarvolin-cli.exe), the same cases run that program under Wine instead,
+// through scripts/wine-run, against the same sandbox on loopback: so
+// WinINet, the scripting objects, their shared cookies and the code images
+// are proven on Wine's implementation of those interfaces. The test types
+// each code when the program asks for it on its standard input. Cases of
+// what only the Linux build has are skipped there, saying why.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -33,6 +47,32 @@ struct CliRun {
   std::string out, err;  // UTF-8, as the terminal shows them
 };
 
+// The Windows program the cases run under Wine, or null to run in-process.
+const char* WineProgram() { return std::getenv("TV_CLI_WINE"); }
+
+// Skips a case of what only the Linux build has, when the cases run under Wine.
+#define TV_LINUX_ONLY(why)                                                  \
+  if (WineProgram() != nullptr) GTEST_SKIP() << "Linux only: " << why
+
+// A path the program printed, as a path here: under Wine, Z: is the root
+// and C: the prefix's drive_c.
+std::string HostPath(std::string path) {
+  if (WineProgram() == nullptr || path.size() < 3 || path[1] != ':') return path;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  const char drive = static_cast<char>(path[0] & ~0x20);
+  if (drive == 'Z') return path.substr(2);
+  if (drive == 'C') {
+    const char* prefix = std::getenv("WINEPREFIX");
+    return std::string(prefix != nullptr ? prefix : "") + "/drive_c" + path.substr(2);
+  }
+  return path;
+}
+
+// The bytes of a file whose path the program printed.
+std::string ReadPrinted(const std::string& path) { return test::ReadFileBytes(HostPath(path)); }
+
 class CliEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +93,16 @@ class CliEndToEnd : public ::testing::Test {
   // what the terminal looks like to it.
   CliRun Cli(std::vector<std::string> args, const std::function<void(cli::CliIo&)>& setup = {}) {
     args.insert(args.begin(), {"--sites", host});
+    if (const char* exe = WineProgram()) {
+      // Under Wine only standard input can be given; a terminal cannot.
+      std::ostringstream unused;
+      cli::CliIo io{unused, unused, nullptr};
+      if (setup) setup(io);
+      EXPECT_FALSE(io.terminal) << "no terminal under the test";
+      std::optional<std::string> input;
+      if (io.in != nullptr) input = std::string(std::istreambuf_iterator<char>(*io.in), {});
+      return UnderWine(exe, args, input);
+    }
     std::ostringstream out, err;
     cli::CliIo io{out, err,
                   [this](const std::string& courier, const std::filesystem::path& image) -> std::optional<std::string> {
@@ -64,6 +114,94 @@ class CliEndToEnd : public ::testing::Test {
     if (setup) setup(io);
     const int code = cli::CliMain(args, io);
     return {code, out.str(), err.str()};
+  }
+
+  // Runs tarvolin-cli.exe under Wine with `args`. Standard input is `input`
+  // when given; otherwise it stays open, and each time the program asks for
+  // a courier's code ("COURIER: " and the prompt) the test reads the image's
+  // path from the line before and types the code that image shows. The
+  // prompts are the terminal's business: they are left out of `err`.
+  CliRun UnderWine(const char* built, const std::vector<std::string>& args,
+                   const std::optional<std::string>& input) {
+    // A copy of the program per test: its saved numbers lie beside it.
+    const std::filesystem::path exe = home.path() / "win" / "tarvolin-cli.exe";
+    if (!std::filesystem::exists(exe)) {
+      std::filesystem::create_directories(exe.parent_path());
+      std::filesystem::copy_file(built, exe);
+    }
+    int in[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {-1, "", "pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+      std::vector<std::string> all = {TV_WINE_RUN, exe.string()};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ::signal(SIGPIPE, SIG_IGN);
+    if (input) {
+      if (::write(in[1], input->data(), input->size()) < 0) ADD_FAILURE() << "cannot write standard input";
+      ::close(in[1]);
+      in[1] = -1;
+    }
+    CliRun run{-1, "", ""};
+    const std::string prompt = U8(u8": 请输入验证码："), saved = ": code image saved to ";
+    std::vector<std::string> prompts;
+    std::size_t scanned = 0;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    for (int open = 2; open > 0;) {
+      // A program that waits for what the test does not know to give fails the case.
+      const int ready = ::poll(fds, 2, 120000);
+      if (ready <= 0) {
+        ADD_FAILURE() << "tarvolin-cli.exe went silent; its standard error:\n" << run.err;
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (n <= 0) {
+          ::close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+          continue;
+        }
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+      }
+      for (std::size_t at; in[1] >= 0 && (at = run.err.find(prompt, scanned)) != std::string::npos;) {
+        const std::size_t line = run.err.rfind('\n', at) == std::string::npos ? 0 : run.err.rfind('\n', at) + 1;
+        const std::string courier = run.err.substr(line, at - line);
+        const std::string said = courier + saved;
+        const std::size_t image = run.err.rfind(said, line);
+        scanned = at + prompt.size();
+        prompts.push_back(courier + prompt);
+        askedFor.push_back(courier);
+        if (image != std::string::npos) {
+          const std::size_t from = image + said.size();
+          codeImage = HostPath(run.err.substr(from, run.err.find('\n', from) - from));
+        }
+        typedCode = CodeShownFor(courier);
+        const std::string typed = typedCode + "\r\n";
+        if (::write(in[1], typed.data(), typed.size()) < 0) ADD_FAILURE() << "cannot type the code";
+      }
+    }
+    if (in[1] >= 0) ::close(in[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const std::string& p : prompts) run.err.erase(run.err.find(p), p.size());
+    return run;
   }
 
   // The code that the image last fetched for `courier` (UTF-8) shows, as the
@@ -96,7 +234,7 @@ class CliEndToEnd : public ::testing::Test {
     const auto at = run.out.rfind("result page: ");
     if (at == std::string::npos) return {};
     const auto end = run.out.find('\n', at);
-    return test::ReadFileBytes(run.out.substr(at + 13, end - at - 13));
+    return ReadPrinted(run.out.substr(at + 13, end - at - 13));
   }
 
   test::TempDir home;
@@ -330,6 +468,7 @@ TEST_F(CliEndToEnd, UpdateCheckReadsTheMakersVersionFile) {
 }
 
 TEST_F(CliEndToEnd, ShowPrintsEachTableAlignedUnderItsCourier) {
+  TV_LINUX_ONLY("reading tables needs libxml2, which the Windows build has not");
   const CliRun run = Cli({"query", "--courier", "1", "--courier", "4", "--show", "1001", "1002"});
   ASSERT_EQ(run.code, 0) << run.err;
   // The table's rows, one per line, columns aligned by display width (a
@@ -356,6 +495,7 @@ TEST_F(CliEndToEnd, NumbersComeFromAFileOfLines) {
 
 // The program itself, as the README runs it, with the sandbox in-process.
 TEST_F(CliEndToEnd, TheProgramQueriesTheBuiltInSandbox) {
+  TV_LINUX_ONLY("the built-in sandbox (--sandbox)");
   const std::string command = std::string(TV_CLI_PROGRAM) +
                               " --sandbox query --courier 1 --show 1001 1002 2>&1 </dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -413,6 +553,7 @@ TEST_F(CliEndToEnd, BadCommandLinesAreRefusedClearly) {
 }
 
 TEST_F(CliEndToEnd, ACodeImageThatCannotBeSavedEndsTheQuery) {
+  TV_LINUX_ONLY("code images there go to %TEMP%, where the test plants no link");
   // A link where the image would go is not written through.
   const auto dir = home.path() / "run" / "tarvolin";
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
@@ -440,6 +581,22 @@ std::string LabelOf(const std::string& line) {
   return colon == std::string::npos ? std::string() : line.substr(0, colon);
 }
 
+// What only Linux has is refused or said plainly by the Windows build.
+TEST_F(CliEndToEnd, TheWindowsBuildSaysWhatItLeavesOut) {
+  if (WineProgram() == nullptr) GTEST_SKIP() << "the Windows build only";
+  CliRun run = Cli({"--sandbox", "query", "--courier", "1", "1001"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "tarvolin-cli: --sandbox is not available on Windows: run the courier sandbox elsewhere "
+                     "(tarvolin-sandbox --port PORT) and use --sites HOST:PORT\n(see tarvolin-cli --help)\n");
+  EXPECT_TRUE(server.Requests().empty());
+
+  run = Cli({"query", "--courier", "1", "--show", "1001"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "tarvolin-cli: no table reader (libxml2) here: --show prints where each result page is kept\n");
+  EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+  EXPECT_NE(ResultPage(run).find("1001"), std::string::npos) << run.out;
+}
+
 TEST_F(CliEndToEnd, EachCourierKeepsItsOwnLabelledResult) {
   const CliRun run = Cli({"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "--courier",
                           U8(u8"中通"), "1001", "1002"});
@@ -455,7 +612,7 @@ TEST_F(CliEndToEnd, EachCourierKeepsItsOwnLabelledResult) {
   std::set<std::string> distinct;
   for (const auto& [courier, path] : pages) {
     distinct.insert(path);
-    const std::string page = test::ReadFileBytes(path);
+    const std::string page = ReadPrinted(path);
     EXPECT_NE(page.find("1002"), std::string::npos) << courier;
     EXPECT_EQ(page.substr(page.size() - 16), "</body>\r\n</html>") << courier;
   }
@@ -510,8 +667,12 @@ TEST_F(CliEndToEnd, JsonIsOneDocumentThatAParserReads) {
   EXPECT_EQ(tiantian.at("outcome"), "page");
   EXPECT_EQ(tiantian.at("answered"), true);
   EXPECT_TRUE(tiantian.at("url").is_null());
-  EXPECT_NE(test::ReadFileBytes(tiantian.at("page").get<std::string>()).find("1001"), std::string::npos);
-  EXPECT_EQ(tiantian.at("table").at(1), nlohmann::json::array({"1001", "2010-09-24 08:51", U8(u8"已收件")}));
+  EXPECT_NE(ReadPrinted(tiantian.at("page").get<std::string>()).find("1001"), std::string::npos);
+  if (WineProgram() == nullptr) {
+    EXPECT_EQ(tiantian.at("table").at(1), nlohmann::json::array({"1001", "2010-09-24 08:51", U8(u8"已收件")}));
+  } else {
+    EXPECT_EQ(tiantian.at("table"), nlohmann::json::array()) << "the Windows build reads no tables";
+  }
   const auto& dhl = couriers[1];
   EXPECT_EQ(dhl.at("outcome"), "courier-page");
   EXPECT_EQ(dhl.at("url"), "http://" + host + "/publish/cn/zh/eshipping/track.high.html?pageToInclude=RESULTS"
@@ -546,6 +707,7 @@ TEST_F(CliEndToEnd, JsonIsOneDocumentThatAParserReads) {
 }
 
 TEST_F(CliEndToEnd, ProgressGoesToATerminalOnly) {
+  TV_LINUX_ONLY("progress needs a terminal, which the test cannot give a Windows program");
   auto terminal = [](cli::CliIo& io) { io.terminal = true; };
   const std::vector<std::string> args = {"query", "--courier", U8(u8"天天"), "--courier", U8(u8"汇通"), "1001"};
   EXPECT_EQ(Cli(args, terminal).err, U8(u8"[1/2] 天天 …\n[2/2] 汇通 …\n"));
@@ -556,6 +718,7 @@ TEST_F(CliEndToEnd, ProgressGoesToATerminalOnly) {
 }
 
 TEST_F(CliEndToEnd, ACodeImageIsDrawnOnATerminalOnly) {
+  TV_LINUX_ONLY("the code picture (chafa) on a terminal");
   const std::vector<std::string> args = {"refresh-codes", "--courier", U8(u8"圆通")};
   const CliRun drawn = Cli(args, [](cli::CliIo& io) { io.terminal = true; });
   ASSERT_EQ(drawn.code, 0) << drawn.err;
@@ -577,12 +740,13 @@ TEST_F(CliEndToEnd, EachCodeCourierIsAskedForItsOwnCode) {
   }
   EXPECT_EQ(Count(run.out, "result page: "), 2u) << run.out;
   for (const std::string& line : Lines(run.out)) {
-    const std::string page = test::ReadFileBytes(line.substr(line.find("result page: ") + 13));
+    const std::string page = ReadPrinted(line.substr(line.find("result page: ") + 13));
     EXPECT_NE(page.find("1234567890"), std::string::npos) << line << " was refused: " << page;
   }
 }
 
 TEST_F(CliEndToEnd, TheSessionOutlivesTheProcessUntilANewOneIsAskedFor) {
+  TV_LINUX_ONLY("the session kept between runs (cookie file)");
   const CliRun refresh = Cli({"refresh-codes", "--courier", U8(u8"圆通")});
   ASSERT_EQ(refresh.code, 0) << refresh.err;
   ASSERT_EQ(refresh.out.rfind(U8(u8"圆通: code image: "), 0), 0u) << refresh.out;
@@ -739,6 +903,7 @@ TEST_F(CliEndToEnd, NoControlByteOfASavedRecordReachesTheTerminal) {
 // The program under a GBK locale, built for the test into a directory of
 // its own: arguments are read and output written in GBK.
 TEST_F(CliEndToEnd, AGbkTerminalGetsGbk) {
+  TV_LINUX_ONLY("a GBK locale (the Windows build takes the console code page)");
   const std::string locales = (home.path() / "locales").string();
   const std::string make = "localedef -i zh_CN -f GBK " + locales + "/zh_CN.GBK 2>&1";
   std::filesystem::create_directory(locales);
