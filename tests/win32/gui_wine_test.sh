@@ -19,11 +19,14 @@ export WINEPREFIX=${WINEPREFIX:-$build/.wineprefix}
 work=$(mktemp -d)
 server_pids=()
 # The program's virtual desktop belongs to this X server: none may be left
-# from an X server gone, nor stay behind this one.
+# from an X server gone, nor stay behind this one (-w: until it has gone, so
+# the next Wine program starts a server of its own, not on this X server).
 wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 cleanup() {
   for p in "${server_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
