@@ -25,19 +25,26 @@ sizes=${SIZES:-"1000 10000 100000 1000000"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A fresh copy of the table, on disk as a user's table is: a copy left dirty
+# in the page cache would make the first flush of a change write the whole
+# file, which the refill it is compared with never does.
+fresh_copy() {
+  cp "$work/table.edb" "$work/run.edb"
+  sync "$work/run.edb"
+}
 # best N MODE [ARG]: the shortest of N timed runs on fresh copies.
 best() {
   local n=$1 best= t
   shift
   for _ in $(seq "$n"); do
-    cp "$work/table.edb" "$work/run.edb"
+    fresh_copy
     t=$("$driver" "$1" "$work/run.edb" "${@:2}") || { echo "failed: $*" >&2; return 1; }
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
   done
   echo "$best"
 }
 peak_kb() {
-  cp "$work/table.edb" "$work/run.edb"
+  fresh_copy
   local out
   out=$(/usr/bin/time -f %M "$driver" "$@" "$work/run.edb" 0 2>&1 >/dev/null) || { echo "failed: $*" >&2; return 1; }
   echo "${out##*$'\n'}"

@@ -133,11 +133,7 @@ class BenchPlatform final : public tv::PlatformPort {
   std::filesystem::path ResultPagePath() override { return table_.parent_path() / "temp.htm"; }
   bool WriteFileBytes(const std::filesystem::path&, const tv::Bytes&) override { return false; }
   void DeleteFileAt(const std::filesystem::path&) override {}
-  int CompareText(const tv::Text& a, const tv::Text& b) override {
-    if (!bytewise_) return native_.CompareText(a, b);
-    const int r = a.compare(b);
-    return (r > 0) - (r < 0);
-  }
+  tv::Bytes SortKey(const tv::Text& text) override { return bytewise_ ? text : native_.SortKey(text); }
   void OpenUrl(const tv::Text&) override {}
   void PumpEvents() override {}
 

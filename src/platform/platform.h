@@ -32,7 +32,9 @@ class NativePlatform final : public PlatformPort {
   void DeleteFileAt(const std::filesystem::path& file) override;
   // Sorts as a Chinese (PRC) system does: by pinyin for Chinese characters,
   // lower case before upper case for otherwise equal letters.
-  int CompareText(const Text& a, const Text& b) override;
+  Bytes SortKey(const Text& text) override;
+  // The same order, two texts at a time (<0, 0, >0).
+  int CompareText(const Text& a, const Text& b);
   void OpenUrl(const Text& url) override;
   void PumpEvents() override;
 

@@ -110,8 +110,9 @@ class IcuCollation {
                                                      UCollationStrength, UParseError*, UErrorCode*)>(
         ::dlsym(lib_, TV_NAME_OF(ucol_openRules)));
     compare_ = reinterpret_cast<decltype(compare_)>(::dlsym(lib_, TV_NAME_OF(ucol_strcoll)));
+    sortKey_ = reinterpret_cast<decltype(sortKey_)>(::dlsym(lib_, TV_NAME_OF(ucol_getSortKey)));
     close_ = reinterpret_cast<decltype(close_)>(::dlsym(lib_, TV_NAME_OF(ucol_close)));
-    if (!open || !openBinary || !openRules || !compare_ || !close_) return;
+    if (!open || !openBinary || !openRules || !compare_ || !sortKey_ || !close_) return;
     UErrorCode status = U_ZERO_ERROR;
     root_ = open("", &status);
     const std::span<const std::uint8_t> image = ChineseCollatorImage();
@@ -151,6 +152,37 @@ class IcuCollation {
     return r != 0 ? r : CompareMarks(a_, b_);
   }
 
+  // The key of Compare's order: the collator's sort key (or, without one,
+  // the code units high byte first, then two zero bytes), then the marks.
+  Bytes Key(const Text& text) {
+    a_.Assign(text);
+    Bytes key;
+    if (collator_ != nullptr) {
+      const auto length = static_cast<int32_t>(a_.units.size());
+      key.resize(a_.units.size() * 4 + 16);
+      for (;;) {
+        // The length includes the key's closing zero byte, its only zero.
+        const int32_t need = sortKey_(collator_, a_.units.data(), length,
+                                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+        if (need <= 0) {
+          key.clear();
+          break;
+        }
+        const bool fitted = static_cast<std::size_t>(need) <= key.size();
+        key.resize(static_cast<std::size_t>(need));
+        if (fitted) break;
+      }
+    } else {
+      for (char16_t u : a_.units) {
+        key += static_cast<char>(u >> 8);
+        key += static_cast<char>(u & 0xFF);
+      }
+      key.append(2, '\0');  // below every unit: a text sorts before its longer ones
+    }
+    AppendMarksKey(a_, key);
+    return key;
+  }
+
  private:
   void Close(UCollator*& c) {
     if (c != nullptr) close_(c);
@@ -159,6 +191,7 @@ class IcuCollation {
 
   void* lib_ = nullptr;
   UCollationResult (*compare_)(const UCollator*, const UChar*, int32_t, const UChar*, int32_t) = nullptr;
+  int32_t (*sortKey_)(const UCollator*, const UChar*, int32_t, uint8_t*, int32_t) = nullptr;
   void (*close_)(UCollator*) = nullptr;
   UCollator* root_ = nullptr;
   UCollator* collator_ = nullptr;
@@ -242,6 +275,11 @@ void NativePlatform::DeleteFileAt(const fs::path& file) { ::unlink(file.c_str())
 int NativePlatform::CompareText(const Text& a, const Text& b) {
   if (!state_->collation) state_->collation = std::make_unique<IcuCollation>();
   return state_->collation->Compare(a, b);
+}
+
+Bytes NativePlatform::SortKey(const Text& text) {
+  if (!state_->collation) state_->collation = std::make_unique<IcuCollation>();
+  return state_->collation->Key(text);
 }
 
 // The URL goes to xdg-open as one argument of its own; no shell sees it.

@@ -120,10 +120,13 @@ bool NativePlatform::WriteFileBytes(const fs::path& file, const Bytes& bytes) {
 
 void NativePlatform::DeleteFileAt(const fs::path& file) { DeleteFileW(file.c_str()); }
 
+namespace {
+const LCID kChinesePrc = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+}  // namespace
+
 int NativePlatform::CompareText(const Text& a, const Text& b) {
   const std::u16string wa = AnsiToWide(a), wb = AnsiToWide(b);
-  const LCID chinesePrc = MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
-  switch (CompareStringW(chinesePrc, 0, Wide(wa), static_cast<int>(wa.size()), Wide(wb),
+  switch (CompareStringW(kChinesePrc, 0, Wide(wa), static_cast<int>(wa.size()), Wide(wb),
                          static_cast<int>(wb.size()))) {
     case CSTR_LESS_THAN: return -1;
     case CSTR_EQUAL: return 0;
@@ -133,6 +136,29 @@ int NativePlatform::CompareText(const Text& a, const Text& b) {
       return (r > 0) - (r < 0);
     }
   }
+}
+
+// The system's own sort key, which orders as CompareStringW with the same
+// locale and flags; without the locale, the code units high byte first.
+Bytes NativePlatform::SortKey(const Text& text) {
+  const std::u16string wide = AnsiToWide(text);
+  const int length = static_cast<int>(wide.size());
+  Bytes key;
+  const int need = LCMapStringW(kChinesePrc, LCMAP_SORTKEY, Wide(wide), length, nullptr, 0);
+  if (need > 0) {
+    key.resize(static_cast<std::size_t>(need));
+    // With LCMAP_SORTKEY the destination is bytes and its size counts them.
+    if (LCMapStringW(kChinesePrc, LCMAP_SORTKEY, Wide(wide), length, reinterpret_cast<LPWSTR>(key.data()),
+                     need) == need) {
+      return key;
+    }
+    key.clear();
+  }
+  for (char16_t u : wide) {
+    key += static_cast<char>(u >> 8);
+    key += static_cast<char>(u & 0xFF);
+  }
+  return key;
 }
 
 void NativePlatform::OpenUrl(const Text& url) {

@@ -22,8 +22,11 @@ class PlatformPort {
   // Delete a file; a missing file is no error.
   virtual void DeleteFileAt(const std::filesystem::path& file) = 0;
 
-  // Locale-aware comparison of two texts, as the list's sort uses (<0, 0, >0).
-  virtual int CompareText(const Text& a, const Text& b) = 0;
+  // The text's sort key: bytes that, compared as byte strings, order texts
+  // as the system's locale-aware comparison does (texts that compare equal
+  // get equal keys). The list's sort makes one key per row rather than
+  // comparing texts pair by pair.
+  virtual Bytes SortKey(const Text& text) = 0;
   // Show a URL in the user's default browser.
   virtual void OpenUrl(const Text& url) = 0;
   // Let pending user-interface events run.

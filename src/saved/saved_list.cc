@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 
 #include "couriers/couriers.h"
 #include "saved/file.h"
@@ -158,22 +159,31 @@ bool SortSaved(SavedContext& s, int column) {
   const int rowCount = static_cast<int>(rows.size());
   if (rowCount == 0) return true;
 
-  // The keys are sorted side by side with their rows' places, and the rows
-  // then moved into their new order once.
+  // Each row's key is made once, the keys sorted side by side with their
+  // rows' places (equal keys keep their rows' order either way), and the
+  // rows then moved into their new order once. The keys share one buffer.
   const bool ascending = s.state.sortAscending;
-  std::vector<std::pair<const Text*, std::uint32_t>> keys;
+  struct Key {
+    std::size_t at;
+    std::uint32_t size, row;
+  };
+  std::vector<Key> keys;
   keys.reserve(rows.size());
+  Bytes keyBytes;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    keys.emplace_back(&Cell(rows[r], column), static_cast<std::uint32_t>(r));
+    const Bytes key = s.platform.SortKey(Cell(rows[r], column));
+    keys.push_back({keyBytes.size(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(r)});
+    keyBytes += key;
   }
-  PlatformPort& platform = s.platform;
-  std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-    return ascending ? platform.CompareText(*a.first, *b.first) < 0
-                     : platform.CompareText(*b.first, *a.first) < 0;
+  auto bytesOf = [&](const Key& k) { return std::string_view(keyBytes).substr(k.at, k.size); };
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const int c = bytesOf(a).compare(bytesOf(b));
+    if (c != 0) return ascending ? c < 0 : c > 0;
+    return a.row < b.row;
   });
   std::vector<std::vector<Text>> sorted;
   sorted.reserve(rows.size());
-  for (const auto& key : keys) sorted.push_back(std::move(rows[key.second]));
+  for (const Key& key : keys) sorted.push_back(std::move(rows[key.row]));
   rows = std::move(sorted);
   s.list.ReplaceRows(rows);
   // The arrow shows the direction the rows now have: up for ascending.

@@ -86,4 +86,18 @@ int CompareMarks(const WordSortForm& a, const WordSortForm& b) {
   return (a.marks.size() > b.marks.size()) - (a.marks.size() < b.marks.size());
 }
 
+void AppendMarksKey(const WordSortForm& form, std::string& key) {
+  for (const std::uint32_t mark : form.marks) {
+    // A mark goes above the end (more marks weigh more); an earlier
+    // position weighs more, so it is stored inverted; then the weight.
+    const std::uint32_t place = ~(mark >> 8) & 0xFFFFFF;
+    key += '\x01';
+    key += static_cast<char>(place >> 16);
+    key += static_cast<char>((place >> 8) & 0xFF);
+    key += static_cast<char>(place & 0xFF);
+    key += static_cast<char>(mark & 0xFF);
+  }
+  key += '\0';
+}
+
 }  // namespace tv

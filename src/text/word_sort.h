@@ -34,4 +34,9 @@ struct WordSortForm {
 // the collator finds their units equal.
 int CompareMarks(const WordSortForm& a, const WordSortForm& b);
 
+// Appends to a sort key the bytes of CompareMarks' order, for keys whose
+// other bytes end in a zero byte and hold no other (so the marks decide
+// only between texts that are otherwise equal).
+void AppendMarksKey(const WordSortForm& form, std::string& key);
+
 }  // namespace tv

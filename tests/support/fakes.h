@@ -119,7 +119,7 @@ class FakePlatform : public PlatformPort {
   std::filesystem::path ResultPagePath() override { return resultPagePath; }
   bool WriteFileBytes(const std::filesystem::path& file, const Bytes& bytes) override;
   void DeleteFileAt(const std::filesystem::path& file) override;
-  int CompareText(const Text& a, const Text& b) override { return a.compare(b); }
+  Bytes SortKey(const Text& text) override { return text; }  // byte order
   void OpenUrl(const Text& url) override { openedUrls.push_back(url); }
   void PumpEvents() override { ++pumps; }
 };

@@ -41,14 +41,20 @@ TEST(CompareText, SortsAsAChineseWindowsSystem) {
   const std::vector<Ranked> texts = LoadSortFixture();
   ASSERT_GT(texts.size(), 50u);
   NativePlatform p;
+  // The list's sort compares the texts' sort keys: they must order alike.
+  std::vector<Bytes> keys;
+  for (const Ranked& t : texts) keys.push_back(p.SortKey(t.text));
   int wrong = 0;
-  for (const Ranked& a : texts) {
-    for (const Ranked& b : texts) {
-      const int r = p.CompareText(a.text, b.text);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const Ranked& a = texts[i];
+      const Ranked& b = texts[j];
       const int want = (a.rank > b.rank) - (a.rank < b.rank);
-      if ((r > 0) - (r < 0) != want && ++wrong <= 20) {
+      const int r = p.CompareText(a.text, b.text);
+      const int k = keys[i].compare(keys[j]);
+      if (((r > 0) - (r < 0) != want || (k > 0) - (k < 0) != want) && ++wrong <= 20) {
         ADD_FAILURE() << AnsiToUtf8(a.text) << " vs " << AnsiToUtf8(b.text) << ": Windows " << want
-                      << ", here " << r;
+                      << ", here " << r << ", by sort keys " << k;
       }
     }
   }
