@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "couriers/couriers.h"
@@ -153,37 +155,60 @@ bool ClearSaved(SavedContext& s) {
   return cleared;
 }
 
+namespace {
+
+// The rows' places in sorted order. Each row's key is made once and the
+// keys sorted side by side with their rows' places (equal keys keep their
+// rows' order either way). The keys are packed into large blocks, which
+// costs far less memory than a string each and is never copied to grow.
+std::vector<std::uint32_t> SortOrder(PlatformPort& platform, const std::vector<std::vector<Text>>& rows,
+                                     int column, bool ascending) {
+  struct Key {
+    const char* bytes;
+    std::uint32_t size, row;
+  };
+  constexpr std::size_t kBlockSize = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* free = nullptr;
+  std::size_t room = 0;
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Bytes key = platform.SortKey(Cell(rows[r], column));
+    if (key.size() > room) {
+      room = std::max(kBlockSize, key.size());
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
+      free = blocks.back().get();
+    }
+    std::memcpy(free, key.data(), key.size());
+    keys.push_back({free, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(r)});
+    free += key.size();
+    room -= key.size();
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const int c = std::string_view(a.bytes, a.size).compare(std::string_view(b.bytes, b.size));
+    if (c != 0) return ascending ? c < 0 : c > 0;
+    return a.row < b.row;
+  });
+  std::vector<std::uint32_t> order;
+  order.reserve(keys.size());
+  for (const Key& k : keys) order.push_back(k.row);
+  return order;
+}
+
+}  // namespace
+
 bool SortSaved(SavedContext& s, int column) {
   s.state.sortAscending = !s.state.sortAscending;
   std::vector<std::vector<Text>>& rows = s.state.rows;
   const int rowCount = static_cast<int>(rows.size());
   if (rowCount == 0) return true;
 
-  // Each row's key is made once, the keys sorted side by side with their
-  // rows' places (equal keys keep their rows' order either way), and the
-  // rows then moved into their new order once. The keys share one buffer.
   const bool ascending = s.state.sortAscending;
-  struct Key {
-    std::size_t at;
-    std::uint32_t size, row;
-  };
-  std::vector<Key> keys;
-  keys.reserve(rows.size());
-  Bytes keyBytes;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Bytes key = s.platform.SortKey(Cell(rows[r], column));
-    keys.push_back({keyBytes.size(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(r)});
-    keyBytes += key;
-  }
-  auto bytesOf = [&](const Key& k) { return std::string_view(keyBytes).substr(k.at, k.size); };
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    const int c = bytesOf(a).compare(bytesOf(b));
-    if (c != 0) return ascending ? c < 0 : c > 0;
-    return a.row < b.row;
-  });
+  const std::vector<std::uint32_t> order = SortOrder(s.platform, rows, column, ascending);
   std::vector<std::vector<Text>> sorted;
   sorted.reserve(rows.size());
-  for (const Key& key : keys) sorted.push_back(std::move(rows[key.row]));
+  for (const std::uint32_t r : order) sorted.push_back(std::move(rows[r]));
   rows = std::move(sorted);
   s.list.ReplaceRows(rows);
   // The arrow shows the direction the rows now have: up for ascending.
