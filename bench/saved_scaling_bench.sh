@@ -10,7 +10,12 @@
 #    own cost from the collation's;
 #  - add, edit, delete (each with the refill that ends it) against a refill
 #    (goal <= 1.5x);
-#  - the sort's peak memory against the file's size (goal <= 3x + 16 MB).
+#  - the sort's peak memory against the file's size (goal <= 3x + 16 MB);
+#  - in brackets, the floor of each change against the same refill: the
+#    disk's part of a crash-safe rewrite of the records the change rewrites
+#    (their old bytes to a journal, flushed, then the records, flushed;
+#    "saved_scaling_driver durable"), plus the refill where the change ends
+#    with one. No crash-safe change can be quicker than its floor.
 # Times are the best of RUNS runs (3 by default; 1 for the collated sort of
 # 1,000,000 records), each on a fresh copy of the table, with files cached.
 # SIZES overrides the table sizes (e.g. SIZES="1000 10000").
@@ -50,8 +55,14 @@ peak_kb() {
   echo "${out##*$'\n'}"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# floor REFILLS FIRST COUNT: (REFILLS x refill + durable rewrite) / refill.
+floor() {
+  local d
+  d=$(best "$runs" durable "$2" "$3")
+  awk -v k="$1" -v r="$refill" -v d="$d" 'BEGIN { printf "%.2f", (k * r + d) / r }'
+}
 
-printf '| records | file | reference | refill | refill/ref | sort | sort/refill | sort, bytes | /refill | add/refill | edit/refill | delete/refill | sort peak | peak / (3 x file + 16 MB) |\n'
+printf '| records | file | reference | refill | refill/ref | sort | sort/refill (floor) | sort, bytes | /refill | add/refill (floor) | edit/refill | delete/refill (floor) | sort peak | peak / (3 x file + 16 MB) |\n'
 printf '|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n'
 for n in $sizes; do
   "$driver" make "$work/table.edb" "$n"
@@ -67,10 +78,15 @@ for n in $sizes; do
   edit=$(best "$runs" edit $((n / 2)))
   del=$(best "$runs" delete $((n / 2)))
   peak=$(peak_kb sort)
+  # A sort rewrites every record, an add or edit one, a delete of row n/2
+  # (counted from 0) moves the records after it up by one.
+  sortfloor=$(floor 0 0 "$n")
+  addfloor=$(floor 1 $((n / 2)) 1)
+  delfloor=$(floor 1 $((n / 2)) $((n - n / 2 - 1)))
   limit_kb=$((3 * bytes / 1024 + 16 * 1024))
-  printf '| %s | %.1f MB | %.4f s | %.4f s | %s | %.4f s | %s | %.4f s | %s | %s | %s | %s | %.1f MB | %s |\n' \
+  printf '| %s | %.1f MB | %.4f s | %.4f s | %s | %.4f s | %s (%s) | %.4f s | %s | %s (%s) | %s | %s (%s) | %.1f MB | %s |\n' \
     "$n" "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$ref" "$refill" "$(ratio "$refill" "$ref")" \
-    "$sorted" "$(ratio "$sorted" "$refill")" "$bytewise" "$(ratio "$bytewise" "$refill")" \
-    "$(ratio "$add" "$refill")" "$(ratio "$edit" "$refill")" "$(ratio "$del" "$refill")" \
+    "$sorted" "$(ratio "$sorted" "$refill")" "$sortfloor" "$bytewise" "$(ratio "$bytewise" "$refill")" \
+    "$(ratio "$add" "$refill")" "$addfloor" "$(ratio "$edit" "$refill")" "$(ratio "$del" "$refill")" "$delfloor" \
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(ratio "$peak" "$limit_kb")"
 done

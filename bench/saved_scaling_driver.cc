@@ -3,7 +3,11 @@
 // sort by a column (with its write-back), an add, an edit, a delete - and a
 // reference program that reads the file with one read and converts it into
 // the same rows. Each mode prints the seconds its operation took; the script
-// runs the modes side by side and measures peak memory from outside.
+// runs the modes side by side and measures peak memory from outside. The
+// mode "durable" times only the disk's part of a crash-safe change.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,6 +91,48 @@ Rows Reference(const char* file) {
     rows.push_back(std::move(cells));
   }
   return rows;
+}
+
+// The least any change that survives a crash or power loss pays to rewrite
+// records [first, first + count) of a table in place: their old bytes
+// written to a new journal file and flushed (with the directory that names
+// it), the records written and the table flushed, the journal removed. No
+// reading of the table as a table, no locks, no checksums: the disk's part
+// of a change, which the refill it is compared with never pays.
+int DurableRewrite(const char* file, std::int64_t first, std::int64_t count) {
+  std::string header(116, '\0');
+  const int table = ::open(file, O_RDWR | O_CLOEXEC);
+  if (table < 0 || ::pread(table, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return 1;
+  const std::int64_t size = GetInt(header.data() + 24), fields = GetInt(header.data() + 112);
+  const std::int64_t from = 116 + 72 * fields + first * size, length = count * size;
+  const std::string journalPath = std::string(file) + "-floor";
+  std::string dir = journalPath.substr(0, journalPath.rfind('/') + 1);
+  if (dir.empty()) dir = ".";
+  const auto start = std::chrono::steady_clock::now();
+  const int journal = ::open(journalPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (journal < 0) return 1;
+  std::string chunk(1 << 20, '\0');
+  auto copy = [&](int to, std::int64_t toAt) {
+    for (std::int64_t done = 0; done < length;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(chunk.size(), length - done));
+      if (::pread(table, chunk.data(), n, from + done) != static_cast<ssize_t>(n) ||
+          ::pwrite(to, chunk.data(), n, toAt + done) != static_cast<ssize_t>(n)) {
+        return false;
+      }
+      done += static_cast<std::int64_t>(n);
+    }
+    return true;
+  };
+  const int directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool ok = copy(journal, 0) && ::fdatasync(journal) == 0 && directory >= 0 && ::fsync(directory) == 0 &&
+                  copy(table, from) && ::fdatasync(table) == 0 && ::unlink(journalPath.c_str()) == 0;
+  ::close(directory);
+  ::close(journal);  // frees the journal's blocks, as removing a journal does
+  ::close(table);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) return 1;
+  std::printf("%.6f\n", s);
+  return 0;
 }
 
 class BenchWindow final : public tv::MemoryWindow {
@@ -204,9 +250,11 @@ int Run(const std::string& mode, const char* file, int arg) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "make" && argc == 4) return Make(argv[2], std::atoi(argv[3]));
+  if (mode == "durable" && argc == 5) return DurableRewrite(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   if (argc == 3 || argc == 4) return Run(mode, argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
   std::fprintf(stderr,
                "usage: saved_scaling_driver make FILE RECORDS | reference FILE | refill FILE |\n"
-               "       sort FILE COLUMN | sort-bytes FILE COLUMN | add FILE | edit FILE ROW | delete FILE ROW\n");
+               "       sort FILE COLUMN | sort-bytes FILE COLUMN | add FILE | edit FILE ROW | delete FILE ROW |\n"
+               "       durable FILE FIRST COUNT\n");
   return 2;
 }

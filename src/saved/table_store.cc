@@ -30,6 +30,8 @@ constexpr std::int32_t kMaxRecordSize = 65536;
 
 // WriteRows rewrites records through one buffer of about this size.
 constexpr std::int64_t kRowsChunkBytes = 1 << 20;
+// How many rows ahead WriteRows fetches a row's cells.
+[[maybe_unused]] constexpr std::size_t kRowsAhead = 8;
 
 // A change waits for another program's change to end, a millisecond at a
 // time, for as long as the count readers wait for their lock.
@@ -466,7 +468,13 @@ bool TableStore::WriteRows(const std::vector<Text>& names, const std::vector<std
       chunk.resize(static_cast<std::size_t>(count * size));
       if (!lock.held() || !file_.ReadAt(at, chunk.data(), chunk.size())) return Spoil();
       for (std::int64_t r = 0; r < count; ++r) {
-        const std::vector<Text>& row = rows[static_cast<std::size_t>(first + r)];
+        const auto i = static_cast<std::size_t>(first + r);
+#if defined(__GNUC__)
+        // Sorted rows lie all over memory: the cells of a row further on are
+        // fetched while this one is written.
+        if (i + kRowsAhead < rows.size()) __builtin_prefetch(rows[i + kRowsAhead].data());
+#endif
+        const std::vector<Text>& row = rows[i];
         for (const auto& [cell, f] : fields) {
           PutText(chunk.data() + r * size, *f, cell < row.size() ? row[cell] : Text(), true);
         }
