@@ -133,7 +133,13 @@ bool Journal::Append(std::int64_t offset, std::string& entry) {
   return true;
 }
 
-bool Journal::Save(std::int64_t offset, std::int64_t size) {
+bool Journal::Save(std::int64_t offset, std::int64_t size) { return Keep(offset, size, nullptr); }
+
+bool Journal::SaveRead(std::int64_t offset, const char* bytes, std::size_t size) {
+  return Keep(offset, static_cast<std::int64_t>(size), bytes);
+}
+
+bool Journal::Keep(std::int64_t offset, std::int64_t size, const char* bytes) {
   if (!Active()) return false;
   const std::int64_t from = std::max<std::int64_t>(offset, 0);
   const std::int64_t to = std::min(offset + size, tableLength_);
@@ -154,7 +160,12 @@ bool Journal::Save(std::int64_t offset, std::int64_t size) {
     for (std::int64_t p = a; p < b; p += kPiece) {
       const std::size_t n = static_cast<std::size_t>(std::min(kPiece, b - p));
       entry.resize(kEntryHeadSize + n);
-      if (!table_->ReadAt(p, entry.data() + kEntryHeadSize, n) || !Append(p, entry)) return false;
+      if (bytes != nullptr) {
+        std::memcpy(entry.data() + kEntryHeadSize, bytes + (p - offset), n);
+      } else if (!table_->ReadAt(p, entry.data() + kEntryHeadSize, n)) {
+        return false;
+      }
+      if (!Append(p, entry)) return false;
     }
     kept_.emplace_back(a, b);
   }

@@ -46,6 +46,9 @@ class Journal {
   // lie inside its length at Begin and are not kept yet. Bytes beyond that
   // length need nothing, as the length is put back.
   bool Save(std::int64_t offset, std::int64_t size);
+  // The same for bytes the caller has just read from the table at `offset`
+  // under its lock, which saves reading them again.
+  bool SaveRead(std::int64_t offset, const char* bytes, std::size_t size);
   // Puts what Save kept on the disk. The table may be written where kept
   // bytes lie only after this.
   bool Sync();
@@ -66,6 +69,7 @@ class Journal {
 
  private:
   static bool PlayBack(SharedFile& journal, SharedFile& table);
+  bool Keep(std::int64_t offset, std::int64_t size, const char* bytes);
   // Writes an entry: `entry` holds room for the entry's head, then the
   // region's bytes.
   bool Append(std::int64_t offset, std::string& entry);

@@ -539,26 +539,27 @@ bool TableStore::Purge() {
     };
 
     // First the records that stay in place (all before the first dropped
-    // one) and how many are kept: the records in between are rewritten, and
-    // their bytes must be in the journal before the first of them is.
-    std::int64_t firstDropped = -1, keptTotal = 0;
+    // one): every record from that one on may be rewritten, so their bytes
+    // go to the journal as they are read, and must be on the disk before
+    // the first of them is rewritten.
+    std::int64_t firstDropped = -1;
     for (std::int64_t first = 0; first < count; first += perChunk) {
       const std::int64_t n = std::min(perChunk, count - first);
       if (!readChunk(first, n)) return Spoil();
-      for (std::int64_t r = 0; r < n; ++r) {
-        if (fmt::GetInt(chunk.data() + r * size) < 0) {
-          if (firstDropped < 0) firstDropped = first + r;
-        } else {
-          ++keptTotal;
+      for (std::int64_t r = 0; r < n && firstDropped < 0; ++r) {
+        if (fmt::GetInt(chunk.data() + r * size) < 0) firstDropped = first + r;
+      }
+      if (firstDropped >= 0) {
+        const std::int64_t from = std::max(firstDropped, first);
+        if (!journal_.SaveRead(RecordOffset(from + 1), chunk.data() + (from - first) * size,
+                               static_cast<std::size_t>((first + n - from) * size))) {
+          return Spoil();
         }
       }
     }
     position_ = 1;
     if (firstDropped < 0) return true;
-    if (!journal_.Save(RecordOffset(firstDropped + 1), (keptTotal - firstDropped) * size) ||
-        !journal_.Save(fmt::kRecordCountAt, 4) || !journal_.Sync()) {
-      return Spoil();
-    }
+    if (!journal_.Save(fmt::kRecordCountAt, 4) || !journal_.Sync()) return Spoil();
 
     // Then the records after it move up, chunk by chunk, behind the ones
     // kept so far.
