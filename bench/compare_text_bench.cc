@@ -4,6 +4,8 @@
 //   the tailored collator) against ICU alone (its code page 936 converter
 //   and plain Chinese collator, opened once): the goal is to stay within 2x,
 //   that is, a comparison in a sort opens nothing and allocates nothing;
+// - SortKey (what the list's sort makes once per row) against ICU alone
+//   converting and making its plain Chinese collator's sort key: within 2x;
 // - AnsiToWide on a 1 MB page against glibc's iconv with a converter opened
 //   once: the goal is to be no slower.
 #include <benchmark/benchmark.h>
@@ -65,6 +67,34 @@ void BM_IcuReference(benchmark::State& state) {
   ucol_close(c);
 }
 
+void BM_SortKey(benchmark::State& state) {
+  const std::vector<Text> keys = Keys();
+  NativePlatform p;
+  p.SortKey(keys[0]);  // builds the collator
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(p.SortKey(keys[i]));
+    if (++i == keys.size()) i = 0;
+  }
+}
+
+void BM_IcuSortKeyReference(benchmark::State& state) {
+  const std::vector<Text> keys = Keys();
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* c = ucol_open("zh", &status);
+  UConverter* cnv = ucnv_open("windows-936-2000", &status);
+  UChar a[256];
+  uint8_t key[1024];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const int32_t n = ucnv_toUChars(cnv, a, 256, keys[i].data(), static_cast<int32_t>(keys[i].size()), &status);
+    benchmark::DoNotOptimize(ucol_getSortKey(c, a, n, key, sizeof key));
+    if (++i == keys.size()) i = 0;
+  }
+  ucnv_close(cnv);
+  ucol_close(c);
+}
+
 Text Page() {
   Text page;
   while (page.size() < (1 << 20)) page += "<td>2010-05-01 上海市浦东新区 已收件，扫描员：张三</td>\r\n";
@@ -98,6 +128,8 @@ void BM_IconvReference(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CompareText);
+BENCHMARK(BM_SortKey);
+BENCHMARK(BM_IcuSortKeyReference);
 BENCHMARK(BM_IcuReference);
 BENCHMARK(BM_AnsiToWide);
 BENCHMARK(BM_IconvReference);
