@@ -137,9 +137,10 @@ bool DeleteSavedNumber(SavedContext& s, int row) {
   t.Open(s.platform.SavedNumberPath());
   bool deleted = false;
   {
-    // The mark and the purge are one change.
+    // One change: the record goes with the purge that would follow its
+    // mark, so the mark is never written and flushed on its own.
     TableStore::Change change(t);
-    deleted = change.Begun() && GoToRecord(t, row + 1) && t.MarkDeleted() && t.Purge() && change.Commit();
+    deleted = change.Begun() && GoToRecord(t, row + 1) && t.Purge(row + 1) && change.Commit();
   }
   Report(s, deleted, texts::kDeleteOutcome);
   RefillList(s);

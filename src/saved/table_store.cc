@@ -525,7 +525,7 @@ bool TableStore::MarkDeleted() {
   });
 }
 
-bool TableStore::Purge() {
+bool TableStore::Purge(std::int64_t alsoRecord) {
   if (!IsOpen() || !HasIds()) return false;
   return AsChange([&] {
     std::int32_t stored = 0;
@@ -537,6 +537,11 @@ bool TableStore::Purge() {
     auto readChunk = [&](std::int64_t first, std::int64_t n) {
       return file_.ReadAt(RecordOffset(first + 1), chunk.data(), static_cast<std::size_t>(n * size));
     };
+    // Record `first + r` (counted from 0) of a chunk read at `first`.
+    auto dropped = [&](std::int64_t first, std::int64_t r) {
+      const std::int32_t id = fmt::GetInt(chunk.data() + r * size);
+      return id < 0 || (id > 0 && first + r + 1 == alsoRecord);
+    };
 
     // First the records that stay in place (all before the first dropped
     // one): every record from that one on may be rewritten, so their bytes
@@ -547,7 +552,7 @@ bool TableStore::Purge() {
       const std::int64_t n = std::min(perChunk, count - first);
       if (!readChunk(first, n)) return Spoil();
       for (std::int64_t r = 0; r < n && firstDropped < 0; ++r) {
-        if (fmt::GetInt(chunk.data() + r * size) < 0) firstDropped = first + r;
+        if (dropped(first, r)) firstDropped = first + r;
       }
       if (firstDropped >= 0) {
         const std::int64_t from = std::max(firstDropped, first);
@@ -569,8 +574,8 @@ bool TableStore::Purge() {
       if (!readChunk(first, n)) return Spoil();
       std::int64_t keptHere = 0;
       for (std::int64_t r = 0; r < n; ++r) {
-        char* rec = chunk.data() + r * size;
-        if (fmt::GetInt(rec) < 0) continue;
+        if (dropped(first, r)) continue;
+        const char* rec = chunk.data() + r * size;
         if (keptHere != r) std::memmove(chunk.data() + keptHere * size, rec, static_cast<std::size_t>(size));
         ++keptHere;
       }

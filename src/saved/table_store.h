@@ -92,8 +92,11 @@ class TableStore {
   bool MarkDeleted();
   // Removes the marked records, keeping the order and ids of the others.
   // It locks the whole file until the end of its change, so it is the last
-  // operation of a change.
-  bool Purge();
+  // operation of a change. `alsoRecord` (counted from 1) is removed as if
+  // marked, which spares a change that deletes one record the flush of its
+  // own mark; a record whose id is not positive stays, as a mark would
+  // leave it unmarked.
+  bool Purge(std::int64_t alsoRecord = 0);
   // Removes all records; like Purge, the last operation of a change.
   bool Clear();
 
