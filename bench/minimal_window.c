@@ -1,17 +1,27 @@
 /* The reference for tarvolin.exe's start-up: a minimal Win32 window
-   program built the same way (static i686), which shows one window and
-   closes it from the first timer tick after its message loop has gone
-   idle, as the program's test channel does with a script of one "close". */
+   program built the same way (static i686), which shows one window and,
+   at the first timer tick after its message loop has gone idle, creates
+   the file named on its command line (as the program's test channel logs
+   a "log-window" step) and closes the window. */
 #include <windows.h>
 
+static const char* marker;
+
 static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER) DestroyWindow(w);
+  if (msg == WM_TIMER) {
+    KillTimer(w, 1);
+    if (marker[0] != 0) {
+      CloseHandle(CreateFileA(marker, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL));
+    }
+    DestroyWindow(w);
+  }
   if (msg == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcW(w, msg, wp, lp);
 }
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
-  (void)prev, (void)cmd, (void)show;
+  (void)prev, (void)show;
+  marker = cmd;
   WNDCLASSW wc = {0};
   wc.lpfnWndProc = Proc;
   wc.hInstance = inst;

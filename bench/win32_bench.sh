@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine, side by side with references:
 #  - tarvolin.exe's size against the goal of 2 MB;
-#  - tarvolin.exe from start to its first idle message loop (one timer tick,
-#    then it closes) against a minimal Win32 window program built the same
-#    way, both in one Wine prefix with a warm Wine server, under Xvfb;
+#  - tarvolin.exe from start to its first idle message loop (its test
+#    channel's first timer tick, which logs the window's state) against a
+#    minimal Win32 window program built the same way (which makes a file at
+#    its first tick), both in one Wine prefix with a warm Wine server, under
+#    Xvfb. Both then close; their ends are not timed, as Wine without a
+#    window manager may wait up to 2 s for one when a shown window goes;
 #  - a query of all 24 couriers by tarvolin-cli.exe under Wine against the
 #    native tarvolin-cli, against one standalone sandbox on loopback.
 # Prints the medians and ratios. Needs the win32-release build and the
@@ -34,19 +37,41 @@ wcli_exe=
 start_server hostport "$dir/sandbox.log" 's/^listening on \(.*\)$/\1/p' "$native/sandbox/tarvolin-sandbox"
 wine_run() { scripts/wine-run "$@"; }
 ms() { date +%s%N; }
-printf 'close\n' >"$dir/close.steps"
+printf 'log-window\nclose\n' >"$dir/close.steps"
 export TARVOLIN_TEST_SCRIPT="Z:$dir/close.steps" TARVOLIN_TEST_LOG="Z:$dir/close.log"
-wine_run "$dir/minimal.exe"  # warm the Wine server and the desktop
+wine_run "$dir/minimal.exe"  # makes the prefix if need be, warms the Wine server
+# tarvolin.exe runs in a Wine virtual desktop of its own (scripts/wine-run
+# sets that up in the prefix, so its window has a frame and a tray under a
+# bare X server); the reference gets the same, so both pay for starting one.
+WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\AppDefaults\minimal.exe\Explorer' /v Desktop /d Tarvolin /f \
+  </dev/null >/dev/null 2>&1
 wine_run "$dir/tarvolin.exe" --sites "$hostport"
 
 : >"$dir/min.txt"; : >"$dir/app.txt"; : >"$dir/wcli.txt"; : >"$dir/ncli.txt"
 export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR= TMPDIR="$dir" \
   XDG_CACHE_HOME="$dir/cache"
+# until_idle TEST COMMAND...: microseconds from starting COMMAND until the
+# shell test TEST holds (its first idle); then waits for COMMAND to end.
+until_idle() {
+  local test=$1 t0 t1 pid
+  shift
+  t0=$(ms)
+  "$@" &
+  pid=$!
+  until eval "$test"; do
+    kill -0 "$pid" 2>/dev/null || eval "$test" || { echo "no idle: $*" >&2; exit 1; }
+    sleep 0.002
+  done
+  t1=$(ms)
+  wait "$pid"
+  echo $(( (t1 - t0) / 1000 ))
+}
 for _ in $(seq "$runs"); do
-  t0=$(ms); wine_run "$dir/minimal.exe"; t1=$(ms)
-  echo $(( (t1 - t0) / 1000 )) >>"$dir/min.txt"
-  t0=$(ms); wine_run "$dir/tarvolin.exe" --sites "$hostport"; t1=$(ms)
-  echo $(( (t1 - t0) / 1000 )) >>"$dir/app.txt"
+  rm -f "$dir/idle"
+  until_idle '[ -e "$dir/idle" ]' wine_run "$dir/minimal.exe" "Z:$dir/idle" >>"$dir/min.txt"
+  rm -f "$dir/close.log"
+  until_idle 'grep -qs "^window visible" "$dir/close.log"' wine_run "$dir/tarvolin.exe" --sites "$hostport" \
+    >>"$dir/app.txt"
   [ -n "$wcli_exe" ] || continue
   t0=$(ms); wine_run "$wcli_exe" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
   echo $(( (t1 - t0) / 1000 )) >>"$dir/wcli.txt"

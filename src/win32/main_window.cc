@@ -212,6 +212,8 @@ void MainWindow::CreateControls() {
   col.mask = LVCF_WIDTH;
   col.cx = Px(At(MainItem::Couriers).w) - GetSystemMetrics(SM_CXVSCROLL) - 4;
   ListView_InsertColumn(couriers, 0, &col);
+  // Wine lays the list out again after every item: the items go in unseen.
+  SendMessageW(couriers, WM_SETREDRAW, FALSE, 0);
   for (int i = 0; i < kCourierCount; ++i) {
     std::wstring label = Wide(CheckListLabel(i));
     LVITEMW item{};
@@ -220,6 +222,7 @@ void MainWindow::CreateControls() {
     item.pszText = label.data();
     ListView_InsertItem(couriers, &item);
   }
+  SendMessageW(couriers, WM_SETREDRAW, TRUE, 0);
 
   ListView_SetExtendedListViewStyle(Control(kSavedList), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 
