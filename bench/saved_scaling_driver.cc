@@ -65,6 +65,18 @@ int Make(const char* file, int count) {
   return out ? 0 : 1;
 }
 
+// What the driver needs of a table's head (its first kHeadBytes bytes):
+// the record count and size, the field count, and where each field's
+// descriptor and the first record lie.
+constexpr std::size_t kHeadBytes = 116;
+struct Shape {
+  std::int64_t count, recordSize, fields;
+  explicit Shape(const char* head)
+      : count(GetInt(head + 16)), recordSize(GetInt(head + 24)), fields(GetInt(head + 112)) {}
+  static std::int64_t Descriptor(std::int64_t field) { return kHeadBytes + 72 * field; }
+  std::int64_t Record(std::int64_t index) const { return Descriptor(fields) + index * recordSize; }
+};
+
 // The reference: one read of the whole file, then the same rows a refill
 // makes (each text field up to its NUL).
 Rows Reference(const char* file) {
@@ -73,16 +85,15 @@ Rows Reference(const char* file) {
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   const char* b = bytes.data();
-  const std::int64_t count = GetInt(b + 16), size = GetInt(b + 24), fields = GetInt(b + 112);
-  const std::int64_t start = 116 + 72 * fields;
+  const Shape shape(b);
   Rows rows;
-  rows.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t r = 0; r < count; ++r) {
-    const char* record = b + start + r * size;
+  rows.reserve(static_cast<std::size_t>(shape.count));
+  for (std::int64_t r = 0; r < shape.count; ++r) {
+    const char* record = b + shape.Record(r);
     std::vector<tv::Text> cells;
-    cells.reserve(static_cast<std::size_t>(fields));
-    for (std::int64_t j = 0; j < fields; ++j) {
-      const char* d = b + 116 + 72 * j;
+    cells.reserve(static_cast<std::size_t>(shape.fields));
+    for (std::int64_t j = 0; j < shape.fields; ++j) {
+      const char* d = b + Shape::Descriptor(j);
       const char* at = record + GetInt(d + 24);
       const auto width = static_cast<std::size_t>(GetInt(d + 28));
       const void* nul = std::memchr(at, 0, width);
@@ -100,11 +111,11 @@ Rows Reference(const char* file) {
 // reading of the table as a table, no locks, no checksums: the disk's part
 // of a change, which the refill it is compared with never pays.
 int DurableRewrite(const char* file, std::int64_t first, std::int64_t count) {
-  std::string header(116, '\0');
+  std::string head(kHeadBytes, '\0');
   const int table = ::open(file, O_RDWR | O_CLOEXEC);
-  if (table < 0 || ::pread(table, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return 1;
-  const std::int64_t size = GetInt(header.data() + 24), fields = GetInt(header.data() + 112);
-  const std::int64_t from = 116 + 72 * fields + first * size, length = count * size;
+  if (table < 0 || ::pread(table, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) return 1;
+  const Shape shape(head.data());
+  const std::int64_t from = shape.Record(first), length = count * shape.recordSize;
   const std::string journalPath = std::string(file) + "-floor";
   std::string dir = journalPath.substr(0, journalPath.rfind('/') + 1);
   if (dir.empty()) dir = ".";

@@ -153,7 +153,7 @@ class IcuCollation {
   }
 
   // The key of Compare's order: the collator's sort key (or, without one,
-  // the code units high byte first, then two zero bytes), then the marks.
+  // that of code unit order), then the marks.
   Bytes Key(const Text& text) {
     a_.Assign(text);
     Bytes key;
@@ -173,11 +173,7 @@ class IcuCollation {
         if (fitted) break;
       }
     } else {
-      for (char16_t u : a_.units) {
-        key += static_cast<char>(u >> 8);
-        key += static_cast<char>(u & 0xFF);
-      }
-      key.append(2, '\0');  // below every unit: a text sorts before its longer ones
+      AppendCodeUnitsKey(a_.units, key);
     }
     AppendMarksKey(a_, key);
     return key;

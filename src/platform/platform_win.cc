@@ -4,6 +4,7 @@
 // stay UTF-16 from the system to CreateFileW; none passes through the
 // system's ANSI code page.
 #include "platform/platform.h"
+#include "text/word_sort.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -139,7 +140,7 @@ int NativePlatform::CompareText(const Text& a, const Text& b) {
 }
 
 // The system's own sort key, which orders as CompareStringW with the same
-// locale and flags; without the locale, the code units high byte first.
+// locale and flags; without the locale, that of code unit order.
 Bytes NativePlatform::SortKey(const Text& text) {
   const std::u16string wide = AnsiToWide(text);
   const int length = static_cast<int>(wide.size());
@@ -154,10 +155,7 @@ Bytes NativePlatform::SortKey(const Text& text) {
     }
     key.clear();
   }
-  for (char16_t u : wide) {
-    key += static_cast<char>(u >> 8);
-    key += static_cast<char>(u & 0xFF);
-  }
+  AppendCodeUnitsKey(wide, key);
   return key;
 }
 

@@ -100,4 +100,12 @@ void AppendMarksKey(const WordSortForm& form, std::string& key) {
   key += '\0';
 }
 
+void AppendCodeUnitsKey(std::u16string_view units, std::string& key) {
+  for (const char16_t u : units) {
+    key += static_cast<char>(u >> 8);
+    key += static_cast<char>(u & 0xFF);
+  }
+  key.append(2, '\0');
+}
+
 }  // namespace tv

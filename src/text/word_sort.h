@@ -39,4 +39,9 @@ int CompareMarks(const WordSortForm& a, const WordSortForm& b);
 // only between texts that are otherwise equal).
 void AppendMarksKey(const WordSortForm& form, std::string& key);
 
+// Appends the sort key of plain code unit order, for when no collator is at
+// hand: each unit high byte first, then two zero bytes (below every unit,
+// so a text sorts before the longer texts it begins).
+void AppendCodeUnitsKey(std::u16string_view units, std::string& key);
+
 }  // namespace tv
