@@ -73,7 +73,7 @@ for _ in $(seq "$runs"); do
   until_idle 'grep -qs "^window visible" "$dir/close.log"' wine_run "$dir/tarvolin.exe" --sites "$hostport" \
     >>"$dir/app.txt"
   [ -n "$wcli_exe" ] || continue
-  t0=$(ms); wine_run "$wcli_exe" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
+  t0=$(ms); TV_WINE_KEEP_EXIT=0 wine_run "$wcli_exe" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
   echo $(( (t1 - t0) / 1000 )) >>"$dir/wcli.txt"
   t0=$(ms); "$native/src/cli/tarvolin-cli" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
   echo $(( (t1 - t0) / 1000 )) >>"$dir/ncli.txt"

@@ -133,6 +133,7 @@ class CliEndToEnd : public ::testing::Test {
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {-1, "", "pipe"};
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::setpgid(0, 0);  // a group of its own, so that a kill reaches Wine too
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
@@ -164,7 +165,7 @@ class CliEndToEnd : public ::testing::Test {
       const int ready = ::poll(fds, 2, 120000);
       if (ready <= 0) {
         ADD_FAILURE() << "tarvolin-cli.exe went silent; its standard error:\n" << run.err;
-        ::kill(pid, SIGKILL);
+        ::kill(-pid, SIGKILL);
         break;
       }
       for (int i = 0; i < 2; ++i) {
@@ -200,6 +201,7 @@ class CliEndToEnd : public ::testing::Test {
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) run.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]\n";
     for (const std::string& p : prompts) run.err.erase(run.err.find(p), p.size());
     return run;
   }
