@@ -35,7 +35,8 @@ cp "$win/src/win32/tarvolin.exe" "$dir/tarvolin.exe"
 wcli_exe=
 [ -f "$win/src/cli/tarvolin-cli.exe" ] && cp "$win/src/cli/tarvolin-cli.exe" "$dir/tarvolin-cli.exe" && wcli_exe=$dir/tarvolin-cli.exe
 start_server hostport "$dir/sandbox.log" 's/^listening on \(.*\)$/\1/p' "$native/sandbox/tarvolin-sandbox"
-wine_run() { scripts/wine-run "$@"; }
+# Each program runs alone, without the parent that keeps its exit status.
+wine_run() { TV_WINE_KEEP_EXIT=0 scripts/wine-run "$@"; }
 ms() { date +%s%N; }
 printf 'log-window\nclose\n' >"$dir/close.steps"
 export TARVOLIN_TEST_SCRIPT="Z:$dir/close.steps" TARVOLIN_TEST_LOG="Z:$dir/close.log"
@@ -73,7 +74,7 @@ for _ in $(seq "$runs"); do
   until_idle 'grep -qs "^window visible" "$dir/close.log"' wine_run "$dir/tarvolin.exe" --sites "$hostport" \
     >>"$dir/app.txt"
   [ -n "$wcli_exe" ] || continue
-  t0=$(ms); TV_WINE_KEEP_EXIT=0 wine_run "$wcli_exe" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
+  t0=$(ms); wine_run "$wcli_exe" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
   echo $(( (t1 - t0) / 1000 )) >>"$dir/wcli.txt"
   t0=$(ms); "$native/src/cli/tarvolin-cli" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
   echo $(( (t1 - t0) / 1000 )) >>"$dir/ncli.txt"
