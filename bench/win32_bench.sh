@@ -49,8 +49,22 @@ WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\AppDefaults\minimal.exe\Explorer
 wine_run "$dir/tarvolin.exe" --sites "$hostport"
 
 : >"$dir/min.txt"; : >"$dir/app.txt"; : >"$dir/wcli.txt"; : >"$dir/ncli.txt"
+# (scripts/wine-run keeps Wine's own TMPDIR: one warm server for all runs.)
 export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR= TMPDIR="$dir" \
   XDG_CACHE_HOME="$dir/cache"
+# The waits below start no process: a process started every few
+# milliseconds would take the CPU from the program being timed. A read with
+# a time limit from a pipe nobody writes to is the pause.
+mkfifo "$dir/nap"
+exec 7<>"$dir/nap"
+nap() { read -r -t 0.002 -u 7 || true; }
+# has_line FILE PREFIX: FILE has a line starting with PREFIX.
+has_line() {
+  local line
+  [ -s "$1" ] || return 1
+  while IFS= read -r line; do [[ $line == "$2"* ]] && return 0; done <"$1"
+  return 1
+}
 # until_idle TEST COMMAND...: microseconds from starting COMMAND until the
 # shell test TEST holds (its first idle); then waits for COMMAND to end.
 until_idle() {
@@ -61,7 +75,7 @@ until_idle() {
   pid=$!
   until eval "$test"; do
     kill -0 "$pid" 2>/dev/null || eval "$test" || { echo "no idle: $*" >&2; exit 1; }
-    sleep 0.002
+    nap
   done
   t1=$(ms)
   wait "$pid"
@@ -71,7 +85,7 @@ for _ in $(seq "$runs"); do
   rm -f "$dir/idle"
   until_idle '[ -e "$dir/idle" ]' wine_run "$dir/minimal.exe" "Z:$dir/idle" >>"$dir/min.txt"
   rm -f "$dir/close.log"
-  until_idle 'grep -qs "^window visible" "$dir/close.log"' wine_run "$dir/tarvolin.exe" --sites "$hostport" \
+  until_idle 'has_line "$dir/close.log" "window visible"' wine_run "$dir/tarvolin.exe" --sites "$hostport" \
     >>"$dir/app.txt"
   [ -n "$wcli_exe" ] || continue
   t0=$(ms); wine_run "$wcli_exe" --sites "$hostport" query --all --code 0000 1234567890 >/dev/null 2>&1; t1=$(ms)
