@@ -9,6 +9,11 @@ namespace tv {
 Text WelcomeUrl() { return SiteRoot(Site::Maker) + "/updata/welcome.txt"; }
 
 void InitMainWindow(Program& p) {
+  InitMainWindowContents(p);
+  RefreshEmsForm(p.query, true);
+}
+
+void InitMainWindowContents(Program& p) {
   // The optional skin is the Windows front end's own affair, applied before.
   p.appVersion = AppVersion();
   const Text caption = AboutProductLine();  // "Tarvolin v" and the version
@@ -17,7 +22,6 @@ void InitMainWindow(Program& p) {
   RefillList(p.saved);
   p.main.SetTrayTip(caption);
   p.browser.Navigate(WelcomeUrl());
-  RefreshEmsForm(p.query, true);
 }
 
 void ExitCleanup(Program& p) {

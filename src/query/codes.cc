@@ -40,8 +40,12 @@ void RefreshCodes(QueryContext& q) {
   q.view.SetFocus(MainControl::Code);
 }
 
+ScriptRequest EmsFormRequest() { return {"post", EmsFormUrl(), false, "", ""}; }
+
 void RefreshEmsForm(QueryContext& q, bool withFieldName) {
-  HttpResult reply = q.http.ScriptHttpRequest("post", EmsFormUrl(), false, "", "");
+  const ScriptRequest request = EmsFormRequest();
+  HttpResult reply =
+      q.http.ScriptHttpRequest(request.method, request.url, request.async, request.user, request.password);
   if (q.state.closing) return;
   // A failed request gives the empty text, not the part of a page that came
   // before the failure: a broken-off form page yields no token.

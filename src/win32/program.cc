@@ -14,6 +14,7 @@
 #include "net/sites.h"
 #include "platform/platform.h"
 #include "platform/wininet/wininet_http.h"
+#include "query/codes.h"
 #include "win32/main_window.h"
 #include "win32/resource.h"
 #include "win32/skin.h"
@@ -50,21 +51,28 @@ int StartProgram(HINSTANCE instance) {
 
   int exitCode = 0;
   {
+    // The start-up's first request (EMS's form) goes out now and comes back
+    // while the window is made and painted, instead of after.
+    WinInetHttp http(PumpMessages);
+    const ScriptRequest emsForm = EmsFormRequest();
+    http.StartScriptHttpRequest(emsForm.method, emsForm.url, emsForm.async, emsForm.user, emsForm.password);
     MainWindow window;
     if (!window.Create(instance)) {
       OleUninitialize();
       return 1;
     }
     NativePlatform platform(PumpMessages);
-    WinInetHttp http(PumpMessages);
     Program program(window, window, window, window.browser(), http, platform);
     window.Attach(&program);
     StartTestChannel(window);
 
     ApplySkin();
+    // The window shows once, filled: caption, saved list and welcome page
+    // first, then EMS's form, which may keep the network waiting.
+    InitMainWindowContents(program);
     ShowWindow(window.hwnd(), SW_SHOWNORMAL);
     UpdateWindow(window.hwnd());
-    InitMainWindow(program);
+    RefreshEmsForm(program.query, true);
     if (!window.browser().HasEngine()) {
       // Said once: queries still write their pages, but nothing can show them here.
       program.boxes.MessageBox(LoadAnsi(IDS_NO_VIEWER), LoadAnsi(IDS_NO_VIEWER_TITLE), kMbWarn);

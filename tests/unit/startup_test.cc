@@ -42,6 +42,20 @@ TEST(InitMainWindow, RunsItsStepsInOrder) {
   EXPECT_EQ(t.program.query.state.emsCodeField, "checkCode");
 }
 
+// A front end may show its window between the contents and the EMS form:
+// the contents alone are the whole start-up but the network.
+TEST(InitMainWindow, ContentsAreAllButTheEmsForm) {
+  TestProgram t;
+  t.http.Reply(kEmsForm, ReadFixture("query/ems_form.htm"));
+  InitMainWindowContents(t.program);
+  EXPECT_EQ(t.window.caption, "Tarvolin v0.95");
+  EXPECT_EQ(t.window.trayTip, "Tarvolin v0.95");
+  EXPECT_EQ(t.window.columns.size(), 3u);
+  EXPECT_EQ(t.browser.navigations, (std::vector<Text>{kWelcome}));
+  EXPECT_TRUE(t.http.sent.empty());
+  EXPECT_EQ(t.program.query.state.emsCodeField, "");
+}
+
 TEST(InitMainWindow, LeavesAnExistingTableFileAlone) {
   for (const std::string& bytes : {std::string(), std::string("not a table")}) {
     TestProgram t;

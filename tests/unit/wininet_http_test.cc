@@ -5,6 +5,7 @@
 // cache control); the checks name the lines the program is responsible for.
 #include "platform/wininet/wininet_http.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -173,6 +174,44 @@ TEST_F(WinInetHttpTest, CookieSetByOneTransportGoesBackOnTheOthers) {
           << server.Requests().back();
     }
   }
+}
+
+// Requests for `target` the server has seen.
+std::size_t RequestsFor(const LoopbackServer& server, const Text& target) {
+  std::size_t n = 0;
+  for (const std::string& r : server.Requests()) n += Parse(r).line.find(" " + target + " ") != Text::npos;
+  return n;
+}
+
+TEST_F(WinInetHttpTest, ARequestStartedEarlyAnswersTheNextCallOnlyWhenItMatches) {
+  server.On("/form", {{HttpAnswer("200 OK", "", "early")}, {HttpAnswer("200 OK", "", "again")}});
+  server.On("/other", {{HttpAnswer("200 OK", "", "other")}});
+  const Text form = server.Url("/form");
+  // The matching call takes the early answer: one request on the wire.
+  http.StartScriptHttpRequest("post", form, false, "", "");
+  HttpResult r = http.ScriptHttpRequest("post", form, false, "", "");
+  EXPECT_EQ(r.body, "early");
+  EXPECT_EQ(r.error, NetError::None);
+  EXPECT_EQ(RequestsFor(server, "/form"), 1u);
+  // Once only: the next call sends its own.
+  r = http.ScriptHttpRequest("post", form, false, "", "");
+  EXPECT_EQ(r.body, "again");
+  EXPECT_EQ(r.error, NetError::None);
+  EXPECT_EQ(RequestsFor(server, "/form"), 2u);
+  // Any other call drops it, and a matching call after that sends its own.
+  http.StartScriptHttpRequest("post", form, false, "", "");
+  EXPECT_EQ(http.ScriptHttpRequest("post", server.Url("/other"), false, "", "").body, "other");
+  EXPECT_EQ(http.ScriptHttpRequest("post", form, false, "", "").body, "again");
+  for (int i = 0; i < 500 && RequestsFor(server, "/form") < 4; ++i) Sleep(10);
+  EXPECT_EQ(RequestsFor(server, "/form"), 4u);
+  // Arguments must match whole: another method is another request.
+  http.StartScriptHttpRequest("get", form, false, "", "");
+  http.ScriptHttpRequest("post", form, false, "", "");
+  for (int i = 0; i < 500 && RequestsFor(server, "/form") < 6; ++i) Sleep(10);
+  EXPECT_EQ(RequestsFor(server, "/form"), 6u);
+  // A URL that cannot be fetched starts nothing.
+  http.StartScriptHttpRequest("post", "ftp://127.0.0.1/form", false, "", "");
+  EXPECT_EQ(http.ScriptHttpRequest("post", "ftp://127.0.0.1/form", false, "", "").error, NetError::BadUrl);
 }
 
 TEST_F(WinInetHttpTest, PumpRunsBeforeEachPieceOfAWebRequestOnly) {

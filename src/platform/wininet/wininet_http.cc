@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/wininet/script_http.h"
 
@@ -108,37 +109,64 @@ std::optional<unsigned long long> AnnouncedLength(HINTERNET request) {
   return std::strtoull(text, nullptr, 10);
 }
 
-// Runs a scripting-object request on a thread of its own, in a COM
-// apartment of its own, and waits for it at most `limitMs` without running
-// any window message of the program. The objects offer no limit of their
-// own (Wine's wait on a silent server has none): a request still waiting
-// then is given up as TimedOut, and its thread is left to end when its
+// A scripting-object request running on a thread of its own, in a COM
+// apartment of its own. The objects offer no limit of their own (Wine's
+// wait on a silent server has none): a request still waiting at its limit
+// is given up as TimedOut, and its thread is left to end when its
 // connection does. The objects fetch through WinINet, whose cookie store is
 // the process's, so cookies are shared across threads as across calls.
-HttpResult WithinLimit(std::function<HttpResult()> work, int limitMs) {
+class ScriptRun {
+ public:
+  // Starts `work`; a run that could not get a thread ends at once as Other.
+  explicit ScriptRun(std::function<HttpResult()> work) : shared_(std::make_shared<Shared>()) {
+    try {
+      std::thread([shared = shared_, work = std::move(work)] {
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HttpResult r = work();
+        if (SUCCEEDED(hr)) CoUninitialize();
+        const std::lock_guard lock(shared->mutex);
+        shared->result = std::move(r);
+        shared->done.notify_one();
+      }).detach();
+    } catch (const std::system_error&) {
+      shared_->result = HttpResult{"", NetError::Other};  // no thread to be had
+    }
+  }
+
+  // Waits, without running any window message of the program, until the
+  // answer came or `limitMs` have passed since the run started.
+  HttpResult Answer(int limitMs) {
+    const auto deadline = started_ + std::chrono::milliseconds(limitMs);
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->done.wait_until(lock, deadline, [&] { return shared_->result.has_value(); })) {
+      return {"", NetError::TimedOut};
+    }
+    return std::move(*shared_->result);
+  }
+
+ private:
   struct Shared {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<HttpResult> result;
   };
-  auto shared = std::make_shared<Shared>();
-  try {
-    std::thread([shared, work = std::move(work)] {
-      const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-      HttpResult r = work();
-      if (SUCCEEDED(hr)) CoUninitialize();
-      const std::lock_guard lock(shared->mutex);
-      shared->result = std::move(r);
-      shared->done.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    return {"", NetError::Other};  // no thread to be had
-  }
-  std::unique_lock lock(shared->mutex);
-  if (!shared->done.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return shared->result.has_value(); })) {
-    return {"", NetError::TimedOut};
-  }
-  return std::move(*shared->result);
+  std::shared_ptr<Shared> shared_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+// A ScriptHttpRequest's arguments, to tell whether a call is the one
+// started early.
+struct ScriptArgs {
+  Text method, url;
+  bool async = false;
+  Text user, password;
+  bool operator==(const ScriptArgs&) const = default;
+};
+
+std::function<HttpResult()> ScriptRequestWork(const ScriptArgs& a) {
+  std::vector<ScriptCall> calls = {{L"open", {a.method, WithoutFragment(a.url), a.async, a.user, a.password}},
+                                    {L"send", {}}};
+  return [calls = std::move(calls)] { return RunScriptObject(L"Microsoft.XMLHTTP", calls); };
 }
 
 }  // namespace
@@ -148,6 +176,8 @@ struct WinInetHttp::State {
   Options options;
   // DownloadUrl's session: opened by the first download, kept to the end.
   InternetHandle downloadSession;
+  // The scripting-object request started ahead of its call, if any.
+  std::optional<std::pair<ScriptArgs, ScriptRun>> early;
 
   // Reads the whole answer of a sent request: in `piece`-sized reads (the
   // pump before each when `pumped`), at most `cap` bytes, for at most the
@@ -257,11 +287,19 @@ HttpResult WinInetHttp::WebRequest(const Text& url, const Text& method,
 
 HttpResult WinInetHttp::ScriptHttpRequest(const Text& method, const Text& url, bool async,
                                           const Text& user, const Text& password) {
+  const ScriptArgs args{method, url, async, user, password};
+  std::optional<std::pair<ScriptArgs, ScriptRun>> early = std::exchange(state_->early, std::nullopt);
+  if (early && early->first == args) return early->second.Answer(state_->options.testOnlyWholeLimitMs);
   if (!IsHttpUrl(url)) return {"", NetError::BadUrl};
-  std::vector<ScriptCall> calls = {{L"open", {method, WithoutFragment(url), async, user, password}},
-                                    {L"send", {}}};
-  return WithinLimit([calls = std::move(calls)] { return RunScriptObject(L"Microsoft.XMLHTTP", calls); },
-                     state_->options.testOnlyWholeLimitMs);
+  return ScriptRun(ScriptRequestWork(args)).Answer(state_->options.testOnlyWholeLimitMs);
+}
+
+void WinInetHttp::StartScriptHttpRequest(const Text& method, const Text& url, bool async, const Text& user,
+                                         const Text& password) {
+  state_->early.reset();
+  if (!IsHttpUrl(url)) return;
+  ScriptArgs args{method, url, async, user, password};
+  state_->early.emplace(args, ScriptRun(ScriptRequestWork(args)));
 }
 
 HttpResult WinInetHttp::ScriptHttpPost(const Text& url, const Text& referer, const Text& body) {
@@ -272,8 +310,8 @@ HttpResult WinInetHttp::ScriptHttpPost(const Text& url, const Text& referer, con
       {L"SetRequestHeader", {Text("Referer"), referer}},
       {L"SetRequestHeader", {Text("Content-Length"), static_cast<long>(body.size())}},
       {L"Send", {body}}};
-  return WithinLimit([calls = std::move(calls)] { return RunScriptObject(L"MSXML2.XMLHTTP", calls); },
-                     state_->options.testOnlyWholeLimitMs);
+  return ScriptRun([calls = std::move(calls)] { return RunScriptObject(L"MSXML2.XMLHTTP", calls); })
+      .Answer(state_->options.testOnlyWholeLimitMs);
 }
 
 HttpResult WinInetHttp::DownloadUrl(const Text& url) {

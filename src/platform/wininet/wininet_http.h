@@ -65,6 +65,14 @@ class WinInetHttp : public HttpPort {
   HttpResult ScriptHttpPost(const Text& url, const Text& referer, const Text& body) override;
   HttpResult DownloadUrl(const Text& url) override;
 
+  // Starts now, on its own thread, the scripting-object request that the
+  // next ScriptHttpRequest call is to make, so that its answer is on its
+  // way while the program does other work (the start-up's EMS form while
+  // the window is made and painted). That call takes this request's answer
+  // if its arguments are the same; any other call drops it, unanswered.
+  void StartScriptHttpRequest(const Text& method, const Text& url, bool async, const Text& user,
+                              const Text& password);
+
   struct State;
 
  private:
