@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <wincodec.h>
+#include <windowsx.h>
 
 #include <string>
 
@@ -41,8 +42,9 @@ const ControlPlace kControls[] = {
          ES_UPPERCASE | ES_NOHIDESEL,
      MainItem::Numbers},
     {kLabelCouriers, L"STATIC", IDS_LABEL_COURIERS, SS_LEFTNOWORDWRAP, MainItem::CouriersLabel},
-    {kCouriers, WC_LISTVIEWW, 0,
-     WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+    // A check list: each item a box and a courier's name (see DrawCourier).
+    {kCouriers, L"LISTBOX", 0,
+     WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
      MainItem::Couriers},
     {kCodeGroup, L"BUTTON", IDS_CODE_GROUP, BS_GROUPBOX, MainItem::CodeGroup},
     {kCodePicture, L"STATIC", 0, SS_BITMAP | SS_CENTERIMAGE, MainItem::CodePicture},
@@ -139,7 +141,78 @@ HBITMAP DecodePicture(const Bytes& image) {
   return bitmap;
 }
 
+// The courier list is a check list: an owner-drawn LISTBOX whose items
+// carry their tick as item data (a list view does the same at several
+// times the cost of painting under Wine). The box is drawn at the item's
+// left; a click on it, or the space bar, ticks or unticks the item.
+constexpr int kBoxSide = 13, kBoxMargin = 2, kCourierRow = 17;  // 96-dpi pixels
+
+RECT BoxOf(const RECT& item, int side, int margin) {
+  const int top = item.top + (item.bottom - item.top - side) / 2;
+  return {item.left + margin, top, item.left + margin + side, top + side};
+}
+
+void ToggleCourier(HWND list, int item) {
+  if (item < 0 || item >= static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0))) return;
+  const LRESULT ticked = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(item), 0);
+  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(item), ticked ? 0 : 1);
+  RECT r{};
+  if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)) != LB_ERR) {
+    InvalidateRect(list, &r, FALSE);
+  }
+}
+
+LRESULT CALLBACK CourierListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  const auto* main = reinterpret_cast<const MainWindow*>(ref);
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
+    const LRESULT hit = SendMessageW(w, LB_ITEMFROMPOINT, 0, lp);
+    const int item = LOWORD(hit);
+    RECT r{};
+    if (HIWORD(hit) == 0 &&
+        SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r)) != LB_ERR) {
+      const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      const LRESULT result = DefSubclassProc(w, msg, wp, lp);  // selects the item
+      RECT box = BoxOf(r, main->Px(kBoxSide), main->Px(kBoxMargin));
+      InflateRect(&box, main->Px(kBoxMargin), 0);
+      if (PtInRect(&box, at)) ToggleCourier(w, item);
+      return result;
+    }
+  } else if (msg == WM_KEYDOWN && wp == VK_SPACE) {
+    ToggleCourier(w, static_cast<int>(SendMessageW(w, LB_GETCURSEL, 0, 0)));
+    return 0;
+  } else if (msg == WM_CHAR && wp == L' ') {
+    return 0;  // ticked on the key's press; no search for a name starting with a space
+  } else if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(w, CourierListProc, 0);
+  }
+  return DefSubclassProc(w, msg, wp, lp);
+}
+
 }  // namespace
+
+void MainWindow::DrawCourier(const DRAWITEMSTRUCT& d) const {
+  if (d.itemID == static_cast<UINT>(-1)) return;
+  // The current item stands out in the system's colours while the list has
+  // the focus, in grey otherwise (as a list view that always shows it).
+  const bool current = (d.itemState & ODS_SELECTED) != 0;
+  const bool focused = GetFocus() == d.hwndItem;
+  const int back = !current ? COLOR_WINDOW : focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE;
+  const int fore = current && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+  FillRect(d.hDC, &d.rcItem, GetSysColorBrush(back));
+  RECT box = BoxOf(d.rcItem, Px(kBoxSide), Px(kBoxMargin));
+  DrawFrameControl(d.hDC, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (d.itemData != 0 ? DFCS_CHECKED : 0));
+  const LRESULT length = SendMessageW(d.hwndItem, LB_GETTEXTLEN, d.itemID, 0);
+  std::wstring name(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+  SendMessageW(d.hwndItem, LB_GETTEXT, d.itemID, reinterpret_cast<LPARAM>(name.data()));
+  RECT text = d.rcItem;
+  text.left = box.right + Px(4);
+  const int oldMode = SetBkMode(d.hDC, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(d.hDC, GetSysColor(fore));
+  DrawTextW(d.hDC, name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SetTextColor(d.hDC, oldColour);
+  SetBkMode(d.hDC, oldMode);
+  if ((d.itemState & ODS_FOCUS) != 0) DrawFocusRect(d.hDC, &d.rcItem);
+}
 
 void PumpMessages() {
   MSG msg;
@@ -207,20 +280,11 @@ void MainWindow::CreateControls() {
   defaultId_ = kQuery;
 
   HWND couriers = Control(kCouriers);
-  ListView_SetExtendedListViewStyle(couriers, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  LVCOLUMNW col{};
-  col.mask = LVCF_WIDTH;
-  col.cx = Px(At(MainItem::Couriers).w) - GetSystemMetrics(SM_CXVSCROLL) - 4;
-  ListView_InsertColumn(couriers, 0, &col);
-  // Wine lays the list out again after every item: the items go in unseen.
+  SendMessageW(couriers, LB_SETITEMHEIGHT, 0, Px(kCourierRow));
+  SetWindowSubclass(couriers, CourierListProc, 0, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(couriers, WM_SETREDRAW, FALSE, 0);
   for (int i = 0; i < kCourierCount; ++i) {
-    std::wstring label = Wide(CheckListLabel(i));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = i;
-    item.pszText = label.data();
-    ListView_InsertItem(couriers, &item);
+    SendMessageW(couriers, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(CheckListLabel(i)).c_str()));
   }
   SendMessageW(couriers, WM_SETREDRAW, TRUE, 0);
 
@@ -255,20 +319,20 @@ void MainWindow::SetNumbers(const Text& text) {
 Text MainWindow::Code() { return Ansi(WindowText(Control(kCode))); }
 void MainWindow::SetCode(const Text& text) { SetWindowTextW(Control(kCode), Wide(text).c_str()); }
 
-bool MainWindow::IsTicked(int courier) { return ListView_GetCheckState(Control(kCouriers), courier) != 0; }
+bool MainWindow::IsTicked(int courier) {
+  const LRESULT ticked = SendMessageW(Control(kCouriers), LB_GETITEMDATA, static_cast<WPARAM>(courier), 0);
+  return ticked != LB_ERR && ticked != 0;
+}
 void MainWindow::SetTicked(int courier, bool ticked) {
-  ListView_SetCheckState(Control(kCouriers), courier, ticked);
+  if (IsTicked(courier) != ticked) ToggleCourier(Control(kCouriers), courier);
 }
 int MainWindow::CurrentCourier() {
-  return ListView_GetNextItem(Control(kCouriers), -1, LVNI_FOCUSED | LVNI_SELECTED);
+  const LRESULT current = SendMessageW(Control(kCouriers), LB_GETCURSEL, 0, 0);
+  return current == LB_ERR ? -1 : static_cast<int>(current);
 }
 void MainWindow::SetCurrentCourier(int courier) {
-  HWND list = Control(kCouriers);
-  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-  if (courier >= 0) {
-    ListView_SetItemState(list, courier, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_EnsureVisible(list, courier, FALSE);
-  }
+  // Selecting an item also scrolls it into view; -1 selects none.
+  SendMessageW(Control(kCouriers), LB_SETCURSEL, static_cast<WPARAM>(courier), 0);
 }
 
 void MainWindow::SetDefaultButton(MainControl button, bool isDefault) {
@@ -492,6 +556,12 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       CreateControls();
       return 0;
+    case WM_MEASUREITEM:  // the courier list's rows, before it can be told
+      if (wp == kCouriers) reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = static_cast<UINT>(Px(kCourierRow));
+      return TRUE;
+    case WM_DRAWITEM:
+      if (wp == kCouriers) DrawCourier(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+      return TRUE;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
     case 0x02E0: {  // WM_DPICHANGED: the window moved to a screen of another density
@@ -505,6 +575,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
       }
       SendMessageW(Control(kStatus), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      SendMessageW(Control(kCouriers), LB_SETITEMHEIGHT, 0, Px(kCourierRow));
       int parts[2] = {Px(100), -1};
       SendMessageW(Control(kStatus), SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
       if (old != nullptr) DeleteObject(old);

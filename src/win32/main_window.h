@@ -83,6 +83,7 @@ class MainWindow : public MainView, public SavedListView, public MessageBoxPort 
  private:
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
+  void DrawCourier(const DRAWITEMSTRUCT& d) const;
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR* n);
   void ShowListMenu();

@@ -57,7 +57,7 @@ bool RunStep(Channel& c, std::string line) {
   const bool always = verb.rfind("dlg-", 0) == 0 || verb == "wait" || verb == "log";
   if (c.busy > 0 && !force && !always) return false;
   const int n = std::atoi(arg.c_str());
-  const int kNumbersId = kNumbers, kCouriersId = kCouriers, kCodeId = kCode, kSavedListId = kSavedList;
+  const int kNumbersId = kNumbers, kCodeId = kCode, kSavedListId = kSavedList;
   auto command = [&](auto&& run) {
     ++c.busy;
     run();
@@ -81,8 +81,25 @@ bool RunStep(Channel& c, std::string line) {
     TestLog(t + "; current " + std::to_string(m.CurrentCourier()));
   } else if (verb == "tick" || verb == "untick") {
     // As a click on the item's box: ticked, and the current item.
-    ListView_SetCheckState(m.Control(kCouriersId), n, verb == "tick");
+    m.SetTicked(n, verb == "tick");
     m.SetCurrentCourier(n);
+  } else if (verb == "courier-click") {
+    // A click as the mouse makes it on courier N's box ("N box") or name
+    // ("N name"), the item first scrolled into view.
+    HWND list = m.Control(kCouriers);
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(n), 0);
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&r));
+    const int x = r.left + m.Px(arg.find("box") != std::string::npos ? 8 : 40);
+    const LPARAM at = MAKELPARAM(x, (r.top + r.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+  } else if (verb == "courier-space") {
+    HWND list = m.Control(kCouriers);
+    ::SetFocus(list);
+    SendMessageW(list, WM_KEYDOWN, VK_SPACE, 1);
+    SendMessageW(list, WM_CHAR, L' ', 1);
+    SendMessageW(list, WM_KEYUP, VK_SPACE, 1);
   } else if (verb == "click") {
     const int id = arg == "query" ? kQuery : arg == "refresh" ? kRefresh : arg == "stop" ? kStop : kClear;
     command([&] { SendMessageW(m.Control(id), BM_CLICK, 0, 0); });

@@ -70,11 +70,20 @@ print(p[2:] if p[:2].upper() == "Z:" else prefix + "/drive_c" + p[2:])
 PY
 }
 
-# --- Start-up: "e123" typed gives E123 and EMS alone; the code image; the screenshot. ---
+# --- Start-up: "e123" typed gives E123 and EMS alone; the courier list's
+# box ticks on a click and on the space bar, its name only makes the item
+# current; the code image; the screenshot. ---
 cat >"$work/start.steps" <<'STEPS'
 wait 300
 type e123
 log-numbers
+log-ticks
+courier-click 1 box
+courier-click 4 name
+log-ticks
+courier-space
+courier-click 15 box
+courier-click 15 box
 log-ticks
 click refresh
 log shot
@@ -91,6 +100,8 @@ run start "127.0.0.1:$port" shot
 expect_log "$work/start.log" "navigate http://127.0.0.1:$port/updata/welcome.txt"
 expect_log "$work/start.log" "numbers E123"
 expect_log "$work/start.log" "ticked 15; current 15"
+expect_log "$work/start.log" "ticked 1 15; current 4"
+expect_log "$work/start.log" "ticked 1 4 15; current 15"
 # 刷新验证码 with EMS ticked: the sandbox's PNG code image is decoded and shown.
 expect_log "$work/start.log" "code picture shown"
 expect_log "$work/start.log" "exit 0"
