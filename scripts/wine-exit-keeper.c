@@ -1,4 +1,4 @@
-/* Runs a Windows console program under Wine and keeps its exit status.
+/* Runs a Windows program under Wine and keeps its exit status.
 
    When a Wine process has ended as far as the Wine server knows, the server
    gives its Unix side half a second to exit and then kills it with SIGKILL.

@@ -47,6 +47,15 @@ struct HttpResult {
   bool NoAnswer() const { return error != NetError::None || received == 0; }
 };
 
+// The arguments of one ScriptHttpRequest, for a request named ahead of its
+// call (see EmsFormRequest).
+struct ScriptRequest {
+  Text method, url;
+  bool async = false;
+  Text user, password;
+  bool operator==(const ScriptRequest&) const = default;
+};
+
 class HttpPort {
  public:
   virtual ~HttpPort() = default;

@@ -30,11 +30,6 @@ void RefreshEmsForm(QueryContext& q, bool withFieldName);
 
 // The scripting-object request by which RefreshEmsForm fetches EMS's form:
 // the start-up's first request, which a front end may start early.
-struct ScriptRequest {
-  Text method, url;
-  bool async = false;
-  Text user, password;
-};
 ScriptRequest EmsFormRequest();
 
 // The end of a query run with EMS ticked: a new EMS image and token, since

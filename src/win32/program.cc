@@ -54,8 +54,7 @@ int StartProgram(HINSTANCE instance) {
     // The start-up's first request (EMS's form) goes out now and comes back
     // while the window is made and painted, instead of after.
     WinInetHttp http(PumpMessages);
-    const ScriptRequest emsForm = EmsFormRequest();
-    http.StartScriptHttpRequest(emsForm.method, emsForm.url, emsForm.async, emsForm.user, emsForm.password);
+    http.StartScriptHttpRequest(EmsFormRequest());
     MainWindow window;
     if (!window.Create(instance)) {
       OleUninitialize();

@@ -188,7 +188,7 @@ TEST_F(WinInetHttpTest, ARequestStartedEarlyAnswersTheNextCallOnlyWhenItMatches)
   server.On("/other", {{HttpAnswer("200 OK", "", "other")}});
   const Text form = server.Url("/form");
   // The matching call takes the early answer: one request on the wire.
-  http.StartScriptHttpRequest("post", form, false, "", "");
+  http.StartScriptHttpRequest({"post", form, false, "", ""});
   HttpResult r = http.ScriptHttpRequest("post", form, false, "", "");
   EXPECT_EQ(r.body, "early");
   EXPECT_EQ(r.error, NetError::None);
@@ -199,18 +199,18 @@ TEST_F(WinInetHttpTest, ARequestStartedEarlyAnswersTheNextCallOnlyWhenItMatches)
   EXPECT_EQ(r.error, NetError::None);
   EXPECT_EQ(RequestsFor(server, "/form"), 2u);
   // Any other call drops it, and a matching call after that sends its own.
-  http.StartScriptHttpRequest("post", form, false, "", "");
+  http.StartScriptHttpRequest({"post", form, false, "", ""});
   EXPECT_EQ(http.ScriptHttpRequest("post", server.Url("/other"), false, "", "").body, "other");
   EXPECT_EQ(http.ScriptHttpRequest("post", form, false, "", "").body, "again");
   for (int i = 0; i < 500 && RequestsFor(server, "/form") < 4; ++i) Sleep(10);
   EXPECT_EQ(RequestsFor(server, "/form"), 4u);
   // Arguments must match whole: another method is another request.
-  http.StartScriptHttpRequest("get", form, false, "", "");
+  http.StartScriptHttpRequest({"get", form, false, "", ""});
   http.ScriptHttpRequest("post", form, false, "", "");
   for (int i = 0; i < 500 && RequestsFor(server, "/form") < 6; ++i) Sleep(10);
   EXPECT_EQ(RequestsFor(server, "/form"), 6u);
   // A URL that cannot be fetched starts nothing.
-  http.StartScriptHttpRequest("post", "ftp://127.0.0.1/form", false, "", "");
+  http.StartScriptHttpRequest({"post", "ftp://127.0.0.1/form", false, "", ""});
   EXPECT_EQ(http.ScriptHttpRequest("post", "ftp://127.0.0.1/form", false, "", "").error, NetError::BadUrl);
 }
 

@@ -154,16 +154,7 @@ class ScriptRun {
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-// A ScriptHttpRequest's arguments, to tell whether a call is the one
-// started early.
-struct ScriptArgs {
-  Text method, url;
-  bool async = false;
-  Text user, password;
-  bool operator==(const ScriptArgs&) const = default;
-};
-
-std::function<HttpResult()> ScriptRequestWork(const ScriptArgs& a) {
+std::function<HttpResult()> ScriptRequestWork(const ScriptRequest& a) {
   std::vector<ScriptCall> calls = {{L"open", {a.method, WithoutFragment(a.url), a.async, a.user, a.password}},
                                     {L"send", {}}};
   return [calls = std::move(calls)] { return RunScriptObject(L"Microsoft.XMLHTTP", calls); };
@@ -177,7 +168,7 @@ struct WinInetHttp::State {
   // DownloadUrl's session: opened by the first download, kept to the end.
   InternetHandle downloadSession;
   // The scripting-object request started ahead of its call, if any.
-  std::optional<std::pair<ScriptArgs, ScriptRun>> early;
+  std::optional<std::pair<ScriptRequest, ScriptRun>> early;
 
   // Reads the whole answer of a sent request: in `piece`-sized reads (the
   // pump before each when `pumped`), at most `cap` bytes, for at most the
@@ -287,19 +278,17 @@ HttpResult WinInetHttp::WebRequest(const Text& url, const Text& method,
 
 HttpResult WinInetHttp::ScriptHttpRequest(const Text& method, const Text& url, bool async,
                                           const Text& user, const Text& password) {
-  const ScriptArgs args{method, url, async, user, password};
-  std::optional<std::pair<ScriptArgs, ScriptRun>> early = std::exchange(state_->early, std::nullopt);
+  const ScriptRequest args{method, url, async, user, password};
+  std::optional<std::pair<ScriptRequest, ScriptRun>> early = std::exchange(state_->early, std::nullopt);
   if (early && early->first == args) return early->second.Answer(state_->options.testOnlyWholeLimitMs);
   if (!IsHttpUrl(url)) return {"", NetError::BadUrl};
   return ScriptRun(ScriptRequestWork(args)).Answer(state_->options.testOnlyWholeLimitMs);
 }
 
-void WinInetHttp::StartScriptHttpRequest(const Text& method, const Text& url, bool async, const Text& user,
-                                         const Text& password) {
+void WinInetHttp::StartScriptHttpRequest(const ScriptRequest& request) {
   state_->early.reset();
-  if (!IsHttpUrl(url)) return;
-  ScriptArgs args{method, url, async, user, password};
-  state_->early.emplace(args, ScriptRun(ScriptRequestWork(args)));
+  if (!IsHttpUrl(request.url)) return;
+  state_->early.emplace(request, ScriptRun(ScriptRequestWork(request)));
 }
 
 HttpResult WinInetHttp::ScriptHttpPost(const Text& url, const Text& referer, const Text& body) {

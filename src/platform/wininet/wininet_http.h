@@ -70,8 +70,7 @@ class WinInetHttp : public HttpPort {
   // way while the program does other work (the start-up's EMS form while
   // the window is made and painted). That call takes this request's answer
   // if its arguments are the same; any other call drops it, unanswered.
-  void StartScriptHttpRequest(const Text& method, const Text& url, bool async, const Text& user,
-                              const Text& password);
+  void StartScriptHttpRequest(const ScriptRequest& request);
 
   struct State;
 
